@@ -1,0 +1,73 @@
+// The effect: flips the polarity of one frame out of every L + 1.
+#pragma once
+
+#include "../vst/AudioEffectX.h"
+#include "BuildTraits.h"
+#include "Parameters.h"
+
+#include <atomic>
+#include <cstdint>
+
+class EditorBase;
+
+class FlickwiseEffect : public AudioEffectX {
+public:
+    explicit FlickwiseEffect(audioMasterCallback audioMaster);
+    ~FlickwiseEffect() override;
+
+    // False when the program-name buffer could not be had; main then gives up.
+    bool isComplete() const { return programName != nullptr; }
+
+    // Audio thread. Hosts never run these two concurrently.
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+
+    // Any thread: the host's automation and the editor's gestures both land here.
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+
+    // Host text queries; GUI thread in practice, but they only read.
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+
+    bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool getEffectName(char* name) override;
+    bool getErrorText(char* text) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override;
+    VstInt32 canDo(char* text) override;
+
+private:
+    static constexpr int kChannels = kBuild.numChannels;
+    static constexpr int kProgramNameSize = 32;
+
+    float nextGain();
+    double shapeSample(float gain, float input) const;
+    float flipGain();
+    int32_t currentLeapLength();
+    bool buffersUsable(float** inputs, float** outputs) const;
+    bool pinProperties(VstInt32 index, VstPinProperties* properties, const char* label,
+                       const char* shortLabel) const;
+    template <bool Accumulate>
+    void run(float** inputs, float** outputs, VstInt32 sampleFrames);
+    template <bool Accumulate>
+    void passFrames(float** inputs, float** outputs, VstInt32 start, VstInt32 count);
+    template <bool Accumulate>
+    void flipFrame(float** inputs, float** outputs, VstInt32 frame, float gain);
+
+    std::atomic<float> leap;
+    std::atomic<float> polarize;
+    std::atomic<float> implode;
+    char* programName;
+    int32_t leapCountdown;
+    int32_t flipPending;
+    // Audio path only: pow runs again only when leap really changed.
+    uint32_t cachedLeapBits;
+    int32_t cachedLeapLength;
+    EditorBase* parameterEditor;
+};

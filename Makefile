@@ -1,0 +1,28 @@
+# Thin wrappers over the CMake presets. Every target installs what is missing first.
+JOBS ?= $(shell nproc)
+BUILDS := win32 win64 native
+
+.PHONY: all deps build test demo bench clean $(BUILDS)
+
+all: build
+
+deps:
+	@scripts/deps.sh
+
+build: deps $(BUILDS)
+
+$(BUILDS): deps
+	@test -f build/$@/CMakeCache.txt || cmake --preset $@ >/dev/null
+	@cmake --build build/$@ -j$(JOBS)
+
+test: build
+	@scripts/test.sh
+
+demo: build
+	@scripts/demo.sh
+
+bench: build
+	@scripts/bench.sh
+
+clean:
+	rm -rf build dist out

@@ -1,0 +1,17 @@
+// A canvas over a memory bitmap compatible with a Frame's window, copied to the
+// window in one block so that it never shows a half-drawn state.
+#pragma once
+
+#include "Canvas.h"
+
+class OffscreenCanvas : public Canvas {
+public:
+    OffscreenCanvas(Frame* frame, int32_t width, int32_t height, Colour background);
+    ~OffscreenCanvas() override;
+
+    void copyTo(Canvas* destination, Rect destinationRect, Point source);
+
+private:
+    HBITMAP memoryBitmap;
+    bool ownsBitmap;
+};

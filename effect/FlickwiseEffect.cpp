@@ -51,7 +51,8 @@ constexpr std::memory_order relaxed = std::memory_order_relaxed;
 FlickwiseEffect::FlickwiseEffect(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, 1, kNumParams), leap(kLeapDefault), polarize(kPolarizeDefault),
       implode(kImplodeDefault), programName(nullptr), leapCountdown(0), flipPending(1),
-      cachedLeapBits(bitsOf(kLeapDefault)), cachedLeapLength(leapLength(kLeapDefault)), parameterEditor(nullptr)
+      cachedLeapBits(bitsOf(kLeapDefault)), cachedLeapLength(leapLength(kLeapDefault)),
+      cachedPolarizeBits(bitsOf(kPolarizeDefault)), cachedFlipGain(0.0f), parameterEditor(nullptr)
 {
     setNumInputs(kBuild.numChannels);
     setNumOutputs(kBuild.numChannels);
@@ -119,10 +120,16 @@ int32_t FlickwiseEffect::currentLeapLength()
 
 float FlickwiseEffect::flipGain()
 {
-    // Rounded to float here, as the gain is a float from then on.
-    const float gain = static_cast<float>((0.5 - static_cast<double>(polarize.load(relaxed))) * 2.0);
-    // A NaN or overflowing polarize from a host must not poison the whole stream.
-    return std::isfinite(gain) ? gain : 0.0f;
+    const float value = polarize.load(relaxed);
+    const uint32_t bits = bitsOf(value);
+    if (bits != cachedPolarizeBits) {
+        // Rounded to float here, as the gain is a float from then on.
+        const float gain = static_cast<float>((0.5 - static_cast<double>(value)) * 2.0);
+        // A NaN or overflowing polarize from a host must not poison the whole stream.
+        cachedFlipGain = std::isfinite(gain) ? gain : 0.0f;
+        cachedPolarizeBits = bits;
+    }
+    return cachedFlipGain;
 }
 
 float FlickwiseEffect::nextGain()
@@ -138,79 +145,90 @@ float FlickwiseEffect::nextGain()
     return 1.0f;
 }
 
-double FlickwiseEffect::shapeSample(float gain, float input) const
+// Equivalent to calling nextGain() once per frame, but walks each stretch of
+// unflipped frames (max(countdown, 1) of them, then the flip is armed) at once.
+void FlickwiseEffect::fillGains(float* gains, VstInt32 count)
 {
-    const double b = static_cast<double>(gain) * static_cast<double>(input);
-    if (implode.load(relaxed) > 0.5f)
-        return b > 0.0 ? 1.0 - b : -1.0 - b;
-    return b;
+    VstInt32 frame = 0;
+    while (frame < count) {
+        if (flipPending) {
+            gains[frame++] = nextGain();
+            continue;
+        }
+        const int32_t stretch = leapCountdown > 1 ? leapCountdown : 1;
+        const VstInt32 n = stretch < count - frame ? stretch : count - frame;
+        for (VstInt32 i = 0; i < n; ++i)
+            gains[frame + i] = 1.0f;
+        leapCountdown -= n;
+        if (n == stretch)
+            flipPending = 1;
+        frame += n;
+    }
 }
 
 namespace {
-template <bool Accumulate>
-inline void store(float& out, double y)
+
+// sign(b) x (1 - |b|) with 0 counting as negative, without a branch on the
+// sign of the signal, which no predictor can guess.
+inline double fold(double b)
 {
-    if (Accumulate)
-        out = static_cast<float>(static_cast<double>(out) + y);
-    else
-        out = static_cast<float>(y);
+    const double one = static_cast<double>(static_cast<int>(b > 0.0) * 2 - 1);
+    return one - b;
 }
 
-// A frame with gain 1: b is the input itself, exactly.
-template <bool Accumulate, bool Implode>
-inline void passChannel(const float* in, float* out, VstInt32 count)
+// The gained sample, unrounded.
+inline double shapeSample(float gain, float input, bool folded)
 {
-    for (VstInt32 i = 0; i < count; ++i) {
-        const double b = in[i];
-        store<Accumulate>(out[i], Implode ? (b > 0.0 ? 1.0 - b : -1.0 - b) : b);
-    }
+    const double b = static_cast<double>(gain) * static_cast<double>(input);
+    return folded ? fold(b) : b;
 }
+
+// The product of two floats is exact in double, so rounding it to float once
+// is the float product: the plain float multiply is bit-identical.
+void applyGains(const float* gains, const float* in, float* out, VstInt32 count)
+{
+    for (VstInt32 i = 0; i < count; ++i)
+        out[i] = gains[i] * in[i];
+}
+
+void applyGainsFolded(const float* gains, const float* in, float* out, VstInt32 count)
+{
+    for (VstInt32 i = 0; i < count; ++i)
+        out[i] = static_cast<float>(shapeSample(gains[i], in[i], true));
+}
+
+void accumulateGains(const float* gains, const float* in, float* out, VstInt32 count, bool folded)
+{
+    for (VstInt32 i = 0; i < count; ++i)
+        out[i] = static_cast<float>(static_cast<double>(out[i]) + shapeSample(gains[i], in[i], folded));
+}
+
 } // namespace
 
-template <bool Accumulate>
-void FlickwiseEffect::flipFrame(float** inputs, float** outputs, VstInt32 frame, float gain)
-{
-    for (int ch = 0; ch < kChannels; ++ch)
-        store<Accumulate>(outputs[ch][frame], shapeSample(gain, inputs[ch][frame]));
-}
-
-// Frames between flips all have gain 1, so they go through a tight loop. implode
-// is read once per stretch: a concurrent change still lands between two samples.
-template <bool Accumulate>
-void FlickwiseEffect::passFrames(float** inputs, float** outputs, VstInt32 start, VstInt32 count)
-{
-    for (int ch = 0; ch < kChannels; ++ch) {
-        const float* in = inputs[ch] + start;
-        float* out = outputs[ch] + start;
-        if (implode.load(relaxed) > 0.5f)
-            passChannel<Accumulate, true>(in, out, count);
-        else
-            passChannel<Accumulate, false>(in, out, count);
-    }
-}
-
-// Equivalent to nextGain() and shapeSample() frame by frame, but walks whole
-// stretches of unflipped frames at once.
+// Gains for a chunk of frames first, then each channel in one tight loop. Each
+// channel reads its input sample before writing its output, so in-place works.
+// implode is read once per chunk and channel: a concurrent change still lands
+// between two samples.
 template <bool Accumulate>
 void FlickwiseEffect::run(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
     if (sampleFrames <= 0 || !buffersUsable(inputs, outputs))
         return;
-    VstInt32 frame = 0;
-    while (frame < sampleFrames) {
-        if (flipPending) {
-            flipFrame<Accumulate>(inputs, outputs, frame, nextGain());
-            ++frame;
-            continue;
+    float gains[kGainChunk];
+    for (VstInt32 start = 0; start < sampleFrames; start += kGainChunk) {
+        const VstInt32 count = sampleFrames - start < kGainChunk ? sampleFrames - start : kGainChunk;
+        fillGains(gains, count);
+        for (int ch = 0; ch < kChannels; ++ch) {
+            const bool folded = implode.load(relaxed) > 0.5f;
+            const float* in = inputs[ch] + start;
+            float* out = outputs[ch] + start;
+            if (Accumulate)
+                accumulateGains(gains, in, out, count, folded);
+            else if (folded)
+                applyGainsFolded(gains, in, out, count);
+            else
+                applyGains(gains, in, out, count);
         }
-        // nextGain() would return 1 for max(countdown, 1) frames, then arm the flip.
-        const int32_t stretch = leapCountdown > 1 ? leapCountdown : 1;
-        const VstInt32 count = stretch < sampleFrames - frame ? stretch : sampleFrames - frame;
-        passFrames<Accumulate>(inputs, outputs, frame, count);
-        leapCountdown -= count;
-        if (count == stretch)
-            flipPending = 1;
-        frame += count;
     }
 }
 

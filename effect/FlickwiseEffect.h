@@ -45,9 +45,11 @@ public:
 private:
     static constexpr int kChannels = kBuild.numChannels;
     static constexpr int kProgramNameSize = 32;
+    // Frames whose gains are worked out ahead of the per-channel loops.
+    static constexpr VstInt32 kGainChunk = 256;
 
     float nextGain();
-    double shapeSample(float gain, float input) const;
+    void fillGains(float* gains, VstInt32 count);
     float flipGain();
     int32_t currentLeapLength();
     bool buffersUsable(float** inputs, float** outputs) const;
@@ -55,10 +57,6 @@ private:
                        const char* shortLabel) const;
     template <bool Accumulate>
     void run(float** inputs, float** outputs, VstInt32 sampleFrames);
-    template <bool Accumulate>
-    void passFrames(float** inputs, float** outputs, VstInt32 start, VstInt32 count);
-    template <bool Accumulate>
-    void flipFrame(float** inputs, float** outputs, VstInt32 frame, float gain);
 
     std::atomic<float> leap;
     std::atomic<float> polarize;
@@ -66,8 +64,11 @@ private:
     char* programName;
     int32_t leapCountdown;
     int32_t flipPending;
-    // Audio path only: pow runs again only when leap really changed.
+    // Audio path only: pow runs again only when leap really changed, and the
+    // flip gain only when polarize did.
     uint32_t cachedLeapBits;
     int32_t cachedLeapLength;
+    uint32_t cachedPolarizeBits;
+    float cachedFlipGain;
     EditorBase* parameterEditor;
 };

@@ -1,0 +1,123 @@
+// processReplacing cost in ns per stereo frame, beside a plain out = in * g loop
+// over the same buffers, compiled the same way. Also checks that the measured
+// output is bit-identical to the reference model.
+#include "fixtures/ReferenceModel.h"
+#include "vst/AEffect.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+extern "C" AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster);
+
+namespace {
+
+VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+using Kernel = void (*)(AEffect*, float**, float**, VstInt32);
+
+float baselineGain = 0.5f;
+
+// The yardstick: the cheapest per-sample work a gain plug-in could do.
+__attribute__((noinline)) void baseline(AEffect*, float** in, float** out, VstInt32 frames)
+{
+    for (int ch = 0; ch < 2; ++ch)
+        for (VstInt32 i = 0; i < frames; ++i)
+            out[ch][i] = in[ch][i] * baselineGain;
+}
+
+struct Buffers {
+    std::vector<float> in[2], out[2];
+    float* inPtr[2];
+    float* outPtr[2];
+    explicit Buffers(int frames)
+    {
+        std::mt19937 rng(42);
+        std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+        for (int ch = 0; ch < 2; ++ch) {
+            in[ch].resize(frames);
+            out[ch].assign(frames, 0.0f);
+            for (float& s : in[ch])
+                s = dist(rng);
+            inPtr[ch] = in[ch].data();
+            outPtr[ch] = out[ch].data();
+        }
+    }
+};
+
+// Best of several runs of about totalFrames frames each.
+double nsPerFrame(Kernel kernel, AEffect* effect, Buffers& b, int block)
+{
+    const long totalFrames = 8'000'000;
+    const long blocks = totalFrames / block;
+    double best = 1e30;
+    for (int rep = 0; rep < 5; ++rep) {
+        const auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < blocks; ++i)
+            kernel(effect, b.inPtr, b.outPtr, block);
+        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count() / static_cast<double>(blocks * block));
+    }
+    return best;
+}
+
+bool matchesReference(float leap, float implode)
+{
+    AEffect* effect = VSTPluginMain(host);
+    effect->setParameter(effect, 0, leap);
+    effect->setParameter(effect, 2, implode);
+    ReferenceModel model;
+    model.leap = leap;
+    model.implode = implode;
+    const int frames = 5000;
+    Buffers b(frames);
+    ReferenceModel::Buffers in = {b.in[0], b.in[1]}, expected = {b.out[0], b.out[1]};
+    int done = 0;
+    for (int block : {32, 512, 4096, 1}) {
+        const int n = std::min(block, frames - done);
+        float* i[2] = {b.inPtr[0] + done, b.inPtr[1] + done};
+        float* o[2] = {b.outPtr[0] + done, b.outPtr[1] + done};
+        effect->processReplacing(effect, i, o, n);
+        model.processReplacing(in, expected, done, n);
+        done += n;
+    }
+    bool same = true;
+    for (int ch = 0; ch < 2; ++ch)
+        same = same && std::memcmp(b.out[ch].data(), expected[ch].data(), done * sizeof(float)) == 0;
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    return same;
+}
+
+} // namespace
+
+int main()
+{
+    std::printf("processReplacing, stereo, ns per frame (best of 5 runs of 8M frames)\n");
+    std::printf("%6s %5s %8s %10s %10s %7s %s\n", "block", "leap", "implode", "effect", "baseline", "ratio", "bit-exact");
+    bool allExact = true;
+    for (int block : {32, 512, 4096}) {
+        Buffers b(block);
+        AEffect dummy{};
+        const double base = nsPerFrame(baseline, &dummy, b, block);
+        for (float leap : {0.0f, 0.5f, 1.0f})
+            for (float implode : {0.0f, 1.0f}) {
+                AEffect* effect = VSTPluginMain(host);
+                effect->setParameter(effect, 0, leap);
+                effect->setParameter(effect, 1, 0.8f);
+                effect->setParameter(effect, 2, implode);
+                const double ns = nsPerFrame(effect->processReplacing, effect, b, block);
+                effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+                const bool exact = matchesReference(leap, implode);
+                allExact = allExact && exact;
+                std::printf("%6d %5.1f %8s %10.3f %10.3f %7.2f %s\n", block, leap, implode > 0.5f ? "on" : "off", ns,
+                            base, ns / base, exact ? "yes" : "NO");
+            }
+    }
+    return allExact ? 0 : 1;
+}

@@ -1,6 +1,7 @@
 #include "FlickwiseEffect.h"
 
 #include "EditorFactory.h"
+#include "GainKernels.h"
 #include "LeapLength.h"
 
 #include <cmath>
@@ -145,65 +146,40 @@ float FlickwiseEffect::nextGain()
     return 1.0f;
 }
 
-// Equivalent to calling nextGain() once per frame, but walks each stretch of
-// unflipped frames (max(countdown, 1) of them, then the flip is armed) at once.
-void FlickwiseEffect::fillGains(float* gains, VstInt32 count)
+// Equivalent to calling nextGain() once per frame: every frame is 1 except the
+// flips, and after a flip the countdown lets max(countdown, 1) frames pass
+// before it arms the next one. So only the flips are visited; their frames are
+// listed in flips.
+VstInt32 FlickwiseEffect::fillGains(float* gains, VstInt32* flips, VstInt32 count)
 {
+    fillOnes(gains, count);
+    VstInt32 flipCount = 0;
     VstInt32 frame = 0;
-    while (frame < count) {
-        if (flipPending) {
-            gains[frame++] = nextGain();
-            continue;
-        }
+    if (!flipPending) {
+        // A countdown left running by the previous call.
         const int32_t stretch = leapCountdown > 1 ? leapCountdown : 1;
-        const VstInt32 n = stretch < count - frame ? stretch : count - frame;
-        for (VstInt32 i = 0; i < n; ++i)
-            gains[frame + i] = 1.0f;
+        const VstInt32 n = stretch < count ? stretch : count;
         leapCountdown -= n;
         if (n == stretch)
             flipPending = 1;
-        frame += n;
+        frame = n;
     }
+    while (frame < count) {
+        flips[flipCount++] = frame;
+        gains[frame] = nextGain();
+        // The countdown is now the leap length, at least 1: that many frames pass.
+        const VstInt32 rest = count - frame - 1;
+        if (leapCountdown <= rest) {
+            frame += leapCountdown + 1;
+            leapCountdown = 0;
+            flipPending = 1;
+        } else {
+            leapCountdown -= rest;
+            frame = count;
+        }
+    }
+    return flipCount;
 }
-
-namespace {
-
-// sign(b) x (1 - |b|) with 0 counting as negative, without a branch on the
-// sign of the signal, which no predictor can guess.
-inline double fold(double b)
-{
-    const double one = static_cast<double>(static_cast<int>(b > 0.0) * 2 - 1);
-    return one - b;
-}
-
-// The gained sample, unrounded.
-inline double shapeSample(float gain, float input, bool folded)
-{
-    const double b = static_cast<double>(gain) * static_cast<double>(input);
-    return folded ? fold(b) : b;
-}
-
-// The product of two floats is exact in double, so rounding it to float once
-// is the float product: the plain float multiply is bit-identical.
-void applyGains(const float* gains, const float* in, float* out, VstInt32 count)
-{
-    for (VstInt32 i = 0; i < count; ++i)
-        out[i] = gains[i] * in[i];
-}
-
-void applyGainsFolded(const float* gains, const float* in, float* out, VstInt32 count)
-{
-    for (VstInt32 i = 0; i < count; ++i)
-        out[i] = static_cast<float>(shapeSample(gains[i], in[i], true));
-}
-
-void accumulateGains(const float* gains, const float* in, float* out, VstInt32 count, bool folded)
-{
-    for (VstInt32 i = 0; i < count; ++i)
-        out[i] = static_cast<float>(static_cast<double>(out[i]) + shapeSample(gains[i], in[i], folded));
-}
-
-} // namespace
 
 // Gains for a chunk of frames first, then each channel in one tight loop. Each
 // channel reads its input sample before writing its output, so in-place works.
@@ -215,19 +191,30 @@ void FlickwiseEffect::run(float** inputs, float** outputs, VstInt32 sampleFrames
     if (sampleFrames <= 0 || !buffersUsable(inputs, outputs))
         return;
     float gains[kGainChunk];
+    VstInt32 flips[kGainChunk];
+    float flippedInputs[kGainChunk];
     for (VstInt32 start = 0; start < sampleFrames; start += kGainChunk) {
         const VstInt32 count = sampleFrames - start < kGainChunk ? sampleFrames - start : kGainChunk;
-        fillGains(gains, count);
+        const VstInt32 flipCount = fillGains(gains, flips, count);
         for (int ch = 0; ch < kChannels; ++ch) {
             const bool folded = implode.load(relaxed) > 0.5f;
             const float* in = inputs[ch] + start;
             float* out = outputs[ch] + start;
-            if (Accumulate)
+            if (Accumulate) {
                 accumulateGains(gains, in, out, count, folded);
-            else if (folded)
+            } else if (folded && flipCount * 4 > count) {
                 applyGainsFolded(gains, in, out, count);
-            else
+            } else if (folded) {
+                // Sparse flips: fold every frame as if unflipped, then redo the
+                // flipped ones from their inputs, kept aside in case the buffers are shared.
+                for (VstInt32 k = 0; k < flipCount; ++k)
+                    flippedInputs[k] = in[flips[k]];
+                foldUnity(in, out, count);
+                for (VstInt32 k = 0; k < flipCount; ++k)
+                    out[flips[k]] = static_cast<float>(shapeSample(gains[flips[k]], flippedInputs[k], true));
+            } else {
                 applyGains(gains, in, out, count);
+            }
         }
     }
 }

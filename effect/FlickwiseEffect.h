@@ -49,7 +49,7 @@ private:
     static constexpr VstInt32 kGainChunk = 256;
 
     float nextGain();
-    void fillGains(float* gains, VstInt32 count);
+    VstInt32 fillGains(float* gains, VstInt32* flips, VstInt32 count);
     float flipGain();
     int32_t currentLeapLength();
     bool buffersUsable(float** inputs, float** outputs) const;

@@ -1,0 +1,20 @@
+// The per-sample work of the signal path: a chunk of per-frame gains applied to
+// one channel. Pure functions; audio thread.
+#pragma once
+
+#include <cstdint>
+
+// out = gain x in, rounded to float.
+void applyGains(const float* gains, const float* in, float* out, int32_t count);
+// out = fold(in), rounded to float, for frames of gain 1;
+// fold(b) = sign(b) x (1 - |b|), with 0 counting as negative.
+void foldUnity(const float* in, float* out, int32_t count);
+// out = fold(gain x in), rounded to float, for any gains.
+void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count);
+// The fold of one gained sample, unrounded.
+double shapeSample(float gain, float input, bool folded);
+// Every float in gains[0, count) set to 1, in blocks of four: gains must have room
+// for count rounded up to a multiple of four.
+void fillOnes(float* gains, int32_t count);
+// out = out + (folded ? fold(gain x in) : gain x in), in double, rounded to float.
+void accumulateGains(const float* gains, const float* in, float* out, int32_t count, bool folded);

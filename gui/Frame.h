@@ -8,6 +8,7 @@
 #include <windows.h>
 
 class Bitmap;
+class DropTarget;
 class EditorBase;
 
 class Frame : public View {
@@ -39,6 +40,7 @@ public:
     bool setDropEnabled(bool on);
 
     EditorBase* getEditor() const { return editor; }
+    // None before creation and once the window is destroyed, whoever destroyed it.
     HWND getWindow() const { return window; }
     HWND getParentWindow() const { return parentWindow; }
     Bitmap* getBackground() const { return background; }
@@ -51,6 +53,9 @@ public:
 private:
     friend LRESULT CALLBACK windowProcedure(HWND, UINT, WPARAM, LPARAM);
 
+    // WM_DESTROY of the child window, whoever destroyed it.
+    void windowDestroyed();
+
     EditorBase* editor;
     HWND parentWindow;
     Bitmap* background;
@@ -62,4 +67,10 @@ private:
     bool dropEnabled;
     HWND window;
     HCURSOR savedCursor;
+    // Our own reference to the registered target, so it can be cut off from this
+    // Frame before the registration goes, even if OLE still holds it.
+    DropTarget* dropTarget;
+    // Set while this Frame holds a class registration, which outlives a window
+    // that the host destroyed first.
+    bool classRegistered;
 };

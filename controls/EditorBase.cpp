@@ -1,0 +1,121 @@
+#include "EditorBase.h"
+
+#include "IdleClock.h"
+#include "gui/Frame.h"
+#include "vst/AudioEffect.h"
+
+#include <atomic>
+
+#include <ole2.h>
+
+namespace {
+
+// Written by setKnobMode of any editor; shared by the whole process.
+std::atomic<VstInt32> processKnobMode{0};
+
+constexpr uint32_t kTrackingPause = 4;
+constexpr uint32_t kHostIdleInterval = 50;
+constexpr uint32_t kNoPauseAfter = 100;
+
+// Marks the host's idle for the time it runs, however it is left.
+struct HostIdleScope {
+    bool& flag;
+    explicit HostIdleScope(bool& flag) : flag(flag) { flag = true; }
+    ~HostIdleScope() { flag = false; }
+};
+
+} // namespace
+
+EditorBase::EditorBase(AudioEffect* effect)
+    : AEffEditor(effect), rect(), frame(nullptr), lastIdleTicks(0), inHostIdle(false), oleInitialised(false)
+{
+    if (effect)
+        effect->setEditor(this);
+    systemWindow = nullptr;
+    lastIdleTicks = idleClock().ticks();
+    oleInitialised = SUCCEEDED(OleInitialize(nullptr));
+}
+
+EditorBase::~EditorBase()
+{
+    // A host may close the effect with the editor still open; the window must not
+    // outlive the code of its window procedure.
+    delete frame;
+    frame = nullptr;
+    if (oleInitialised)
+        OleUninitialize();
+}
+
+bool EditorBase::getRect(ERect** out)
+{
+    if (out)
+        *out = &rect;
+    return true;
+}
+
+bool EditorBase::open(void* ptr)
+{
+    postUpdate();
+    systemWindow = ptr;
+    return false;
+}
+
+void EditorBase::idle()
+{
+    // The host calling effEditIdle from inside our own masterIdle.
+    if (inHostIdle)
+        return;
+    if (updateFlag) {
+        updateFlag = 0;
+        update();
+    }
+    if (frame)
+        frame->redrawDirtyViews();
+}
+
+bool EditorBase::setKnobMode(VstInt32 value)
+{
+    processKnobMode.store(value, std::memory_order_relaxed);
+    return true;
+}
+
+VstInt32 EditorBase::knobMode() { return processKnobMode.load(std::memory_order_relaxed); }
+
+bool EditorBase::onWheel(float distance)
+{
+    if (!frame)
+        return false;
+    Point none{0, 0};
+    return frame->wheelTurned(nullptr, none, distance);
+}
+
+void EditorBase::setParameter(VstInt32, float) { postUpdate(); }
+
+void EditorBase::redrawNow(void*)
+{
+    if (frame)
+        frame->redrawNow(nullptr);
+}
+
+void EditorBase::idleWhileTracking()
+{
+    uint32_t now = idleClock().ticks();
+    idle();
+    // Elapsed time as an unsigned difference, so the tick count wrapping to 0
+    // (every 49.7 days) neither starves the host nor idles it early.
+    if (now - lastIdleTicks < kNoPauseAfter) {
+        pause(kTrackingPause);
+        now += kTrackingPause;
+        if (now - lastIdleTicks < kHostIdleInterval)
+            return;
+    }
+    MSG message;
+    if (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+        DispatchMessageA(&message);
+    lastIdleTicks = now;
+    HostIdleScope scope(inHostIdle);
+    if (effect)
+        effect->masterIdle();
+}
+
+void EditorBase::pause(uint32_t milliseconds) { idleClock().sleep(milliseconds); }

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Everything `make test` runs, after `make build`: the native suite, then the
-# Windows suites of both bitnesses under Wine, then the extra native checks.
-set -eu
+# Windows suites of both bitnesses under Wine, then the extra checks.
+set -u
 cd "$(dirname "$0")/.."
-status=0
+passed=0 failed=0
 run() {
   echo "== $*"
-  "$@" || status=1
+  local start=$SECONDS
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "!! FAILED: $*"
+  fi
+  echo "== $* took $((SECONDS - start)) s"
 }
 run scripts/run-tests.sh build/native
 run scripts/run-tests.sh build/win32
@@ -14,4 +21,5 @@ run scripts/run-tests.sh build/win64
 for extra in scripts/test-*.sh; do
   [ -x "$extra" ] && run "$extra"
 done
-exit $status
+echo "suites: $passed passed, $failed failed"
+[ $failed -eq 0 ]

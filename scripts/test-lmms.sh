@@ -1,0 +1,281 @@
+#!/usr/bin/env bash
+# Proves both 32-bit DLLs in a real host. LMMS renders test projects through
+# each DLL, and every frame of every render must equal the reference model run
+# on LMMS's dry render of the same input. Then LMMS's GUI opens each DLL's
+# editor under Xvfb, and a screenshot of the plug-in window must show the
+# editor's background. LMMS gets its own config, home and Wine prefix under
+# build/lmms; the user's ~/.lmmsrc.xml is never read or written.
+#   FW_NATIVE_BUILD, FW_WIN32_BUILD  build trees to take the helpers from
+#                                    (default build/native and build/win32)
+set -eu
+cd "$(dirname "$0")/.."
+root=$PWD
+native=$(cd "${FW_NATIVE_BUILD:-build/native}" && pwd)
+win32=$(cd "${FW_WIN32_BUILD:-build/win32}" && pwd)
+check=$native/tests/lmms/lmms_check
+helpers=$win32/tests/lmms/win
+dist=$root/dist/win32
+art=$root/editor/art
+work=$root/build/lmms
+run=$work/run
+status=0
+
+fail() {
+  echo "FAIL $*"
+  status=1
+}
+
+for f in "$check" "$helpers/vst_flags.exe" "$helpers/lmms_probe.dll" "$dist/flickwise_stereo.dll" \
+         "$dist/flickwise_mono.dll"; do
+  [ -f "$f" ] || { echo "test-lmms: $f is missing; run make build"; exit 1; }
+done
+command -v lmms >/dev/null || { echo "test-lmms: lmms is missing; make deps installs lmms:i386"; exit 1; }
+
+rm -rf "$run"
+mkdir -p "$run/vst" "$run/home" "$run/work"
+chmod 700 "$run/home"
+cp "$dist"/flickwise_stereo.dll "$dist"/flickwise_mono.dll "$helpers/lmms_probe.dll" "$run/vst/"
+
+export FW_PREFIX=$work/wineprefix FW_KEEPALIVE=$win32/tools/keepalive/keepalive.exe
+# shellcheck source=wine-env.sh
+. scripts/wine-env.sh
+lmms_pid=""
+cleanup() {
+  [ -n "$lmms_pid" ] && kill "$lmms_pid" 2>/dev/null || true
+  fw_wine_down
+}
+fw_wine_up
+trap cleanup EXIT INT TERM
+
+# LMMS rewrites its config on exit, so every run gets a fresh copy. The dummy
+# audio device keeps the GUI from stopping at its audio set-up dialog; without
+# auto-quit, effects keep running through silence.
+write_config() {
+  cat >"$1" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE lmms-config-file>
+<lmms version="1.2.2">
+  <app configured="1" nomsgaftersetup="1" nommpz="1"/>
+  <mixer audiodev="Dummy (no sound output)" mididev="Dummy (no MIDI support)"/>
+  <ui disableautoquit="1" vstembedmethod="none" enableautosave="0"/>
+  <paths vstdir="$run/vst/" workingdir="$run/work/"/>
+</lmms>
+EOF
+}
+
+# write_project FILE DLL GUIVISIBLE [leap=V] [polarize=V] [implode=V]
+# An empty DLL gives the dry project: the same track with no effect.
+write_project() {
+  local file=$1 dll=$2 gui=$3 params="" n=0 fx="" arg name index
+  shift 3
+  for arg in "$@"; do
+    name=${arg%%=*}
+    case $name in leap) index=0 ;; polarize) index=1 ;; implode) index=2 ;; esac
+    params="$params param$n=\"$index:$name:${arg#*=}\""
+    n=$((n + 1))
+  done
+  if [ -n "$dll" ]; then
+    fx="<effect name=\"vsteffect\" on=\"1\" wet=\"1\" gate=\"0\" autoquit=\"1\" autoquit_numerator=\"4\"
+              autoquit_denominator=\"4\" syncmode=\"0\">
+        <vsteffectcontrols guivisible=\"$gui\" plugin=\"$dll\" numparams=\"$n\"$params/>
+        <key><attribute name=\"file\" value=\"$dll\"/></key>
+      </effect>"
+  fi
+  cat >"$file" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE lmms-project>
+<lmms-project version="1.0" creator="LMMS" creatorversion="1.2.2" type="song">
+  <head bpm="120" timesig_numerator="4" timesig_denominator="4" mastervol="100" masterpitch="0"/>
+  <song>
+    <trackcontainer type="song">
+      <track type="2" name="signal" muted="0" solo="0">
+        <sampletrack vol="100" pan="0" fxch="0">
+          <fxchain numofeffects="$([ -n "$dll" ] && echo 1 || echo 0)" enabled="1">
+      $fx
+          </fxchain>
+        </sampletrack>
+        <sampletco pos="0" len="192" muted="0" src="$run/signal.wav"/>
+      </track>
+    </trackcontainer>
+    <fxmixer>
+      <fxchannel num="0" name="Master" volume="1" muted="0" soloed="0">
+        <fxchain numofeffects="0" enabled="0"/>
+      </fxchannel>
+    </fxmixer>
+  </song>
+</lmms-project>
+EOF
+}
+
+# LMMS with a home of its own, so nothing lands in the user's.
+lmms_run() {
+  HOME=$run/home XDG_CONFIG_HOME=$run/home/.config XDG_DATA_HOME=$run/home/.local/share \
+    XDG_RUNTIME_DIR=$run/home "$@"
+}
+
+elapsed() { # START -> seconds since START, from $EPOCHREALTIME values
+  awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }'
+}
+
+# render NAME DLL [params...]: renders the project into $run/NAME.wav.
+render() {
+  local name=$1 dll=$2 t0
+  shift 2
+  write_project "$run/$name.mmp" "$dll" 0 "$@"
+  write_config "$run/$name-rc.xml"
+  t0=$EPOCHREALTIME
+  # -x 1: no oversampling, which would resample; -a: 32-bit float samples.
+  if ! lmms_run lmms --allowroot -c "$run/$name-rc.xml" render "$run/$name.mmp" \
+         -f wav -a -s 44100 -x 1 -o "$run/$name.wav" >"$run/$name.log" 2>&1 </dev/null; then
+    fail "render $name: lmms exited with an error, see $run/$name.log"
+    return 1
+  fi
+  echo "render $name: $(elapsed "$t0") s"
+}
+
+# Settings per render: name, then the parameters the project sets. Unset ones
+# keep the plug-in's defaults.
+cases=(
+  "defaults"
+  "short-leap leap=0.06 polarize=1 implode=0"
+  "long-leap leap=1 polarize=0.8 implode=0"
+  "positive-gain leap=0.3 polarize=0.15 implode=0"
+  "implode-on leap=0.1 polarize=1 implode=1"
+  "implode-0.7 leap=0.5 polarize=0.35 implode=0.7"
+  "implode-0.5-is-off leap=0.2 polarize=0.9 implode=0.5"
+)
+
+render_checks() {
+  local t0 variant entry name
+  t0=$EPOCHREALTIME
+  "$check" signal "$run/signal.wav"
+  render dry "" || return 0
+  for variant in stereo mono; do
+    for entry in "${cases[@]}"; do
+      # shellcheck disable=SC2086
+      set -- $entry
+      name=$variant-$1
+      shift
+      render "$name" "flickwise_$variant.dll" "$@" || continue
+      if "$check" render "$variant" "$run/dry.wav" "$run/$name.wav" "$@" >"$run/$name.check"; then
+        echo "ok   $name"
+      else
+        fail "$name"
+      fi
+      sed 's/^/       /' "$run/$name.check"
+    done
+  done
+  echo "renders and checks: $(elapsed "$t0") s"
+}
+
+# Polls COMMAND until it succeeds or SECONDS pass.
+wait_for() {
+  local seconds=$1 t0=$EPOCHREALTIME
+  shift
+  until "$@"; do
+    awk -v a="$t0" -v b="$EPOCHREALTIME" -v s="$seconds" 'BEGIN { exit !(b - a > s) }' && return 1
+    sleep 0.2
+  done
+}
+
+# The plug-in's window: a visible window of LMMS's VST bridge at least as large
+# as the editor.
+find_plugin_window() {
+  local w geometry
+  for w in $(xdotool search --onlyvisible --classname remotevstplugin.exe 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
+    if [ "${geometry%x*}" -ge 417 ] && [ "${geometry#*x}" -ge 403 ]; then
+      plugin_window=$w
+      plugin_geometry=$geometry
+      return 0
+    fi
+  done
+  return 1
+}
+
+find_main_window() {
+  main_window=$(xdotool search --onlyvisible --name ' - LMMS [0-9.]+$' 2>/dev/null | head -1)
+  [ -n "$main_window" ]
+}
+
+no_plugin_window() {
+  [ -z "$(xdotool search --onlyvisible --classname remotevstplugin.exe 2>/dev/null)" ]
+}
+
+shot_matches() {
+  xdotool windowraise "$plugin_window" 2>/dev/null || true
+  xwd -id "$plugin_window" -silent >"$shot" 2>/dev/null &&
+    "$check" editor "$shot" "$reference" >"$shot_report" 2>&1
+}
+
+lmms_exited() { ! kill -0 "$lmms_pid" 2>/dev/null; }
+
+# editor_check NAME DLL REFERENCE [params...]: opens DLL's editor in the LMMS
+# GUI, compares a screenshot of its window with REFERENCE, then quits LMMS.
+editor_check() {
+  local name=$1 dll=$2 t0 rc
+  reference=$3
+  shot=$run/$name.xwd
+  shot_report=$run/$name.check
+  shift 3
+  write_project "$run/$name.mmp" "$dll" 1 "$@"
+  write_config "$run/$name-rc.xml"
+  t0=$EPOCHREALTIME
+  lmms_run lmms --allowroot -c "$run/$name-rc.xml" "$run/$name.mmp" >"$run/$name.log" 2>&1 </dev/null &
+  lmms_pid=$!
+  if ! wait_for 60 find_plugin_window; then
+    fail "$name: no plug-in window appeared, see $run/$name.log"
+  else
+    echo "$name: plug-in window $plugin_geometry after $(elapsed "$t0") s"
+    if wait_for 15 shot_matches; then
+      echo "ok   $name"
+    else
+      fail "$name: the plug-in window does not show the editor's picture; shot in $shot"
+    fi
+    sed 's/^/       /' "$shot_report"
+  fi
+  t0=$EPOCHREALTIME
+  if find_main_window; then
+    xdotool windowfocus --sync "$main_window" key ctrl+q
+  fi
+  if wait_for 30 lmms_exited; then
+    wait "$lmms_pid" && rc=0 || rc=$?
+    [ $rc -eq 0 ] || fail "$name: LMMS exited with status $rc"
+    wait_for 10 no_plugin_window || fail "$name: the plug-in window outlived LMMS"
+    echo "$name: LMMS quit in $(elapsed "$t0") s"
+  else
+    xwd -root -silent >"$run/$name-quit.xwd" 2>/dev/null || true
+    fail "$name: LMMS did not quit on Ctrl+Q; screen in $run/$name-quit.xwd"
+    kill "$lmms_pid" 2>/dev/null || true
+    wait "$lmms_pid" 2>/dev/null || true
+  fi
+  lmms_pid=""
+}
+
+editor_checks() {
+  local variant dll info skipped=0
+  for variant in stereo mono; do
+    dll=flickwise_$variant.dll
+    info=$(wine "$helpers/vst_flags.exe" "$run/vst/$dll" </dev/null 2>&1 | tr -d '\r')
+    case $info in
+      *editor=1*)
+        # All parameters 0 leave every control looking like the background.
+        editor_check "editor-$variant" "$dll" "$art" leap=0 polarize=0 implode=0 ;;
+      *editor=0*)
+        echo "SKIP editor-$variant: $dll reports no editor yet (${info%% *}); the check runs once it has one"
+        skipped=1 ;;
+      *)
+        fail "editor-$variant: cannot read the flags of $dll: $info" ;;
+    esac
+  done
+  # Until both DLLs have an editor, a probe plug-in with a known picture shows
+  # that LMMS opens plug-in windows here and that this check can see them.
+  [ $skipped -eq 0 ] || editor_check editor-probe lmms_probe.dll probe
+}
+
+t_all=$EPOCHREALTIME
+render_checks
+editor_checks
+echo "LMMS test: $(elapsed "$t_all") s in all"
+[ $status -eq 0 ] && echo "LMMS test passed" || echo "LMMS test FAILED"
+exit $status

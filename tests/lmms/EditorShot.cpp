@@ -1,0 +1,136 @@
+#include "EditorShot.h"
+
+#include "ProbePattern.h"
+
+#include <cstdio>
+
+namespace lmms_test {
+namespace {
+
+struct Pixel {
+    int x, y;
+};
+
+std::string format(const char* fmt, int a = 0, int b = 0, int c = 0, int d = 0)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, fmt, a, b, c, d);
+    return text;
+}
+
+// Pixels where the expected picture changes from one pixel to the next: they
+// pin the picture's position down far better than flat areas do.
+std::vector<Pixel> keyPixels(const Picture& expected, const std::vector<Region>& regions)
+{
+    std::vector<Pixel> edges;
+    for (const Region& r : regions)
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x + 1 < r.right; ++x)
+                if (expected.at(x, y) != expected.at(x + 1, y))
+                    edges.push_back({x, y});
+    const size_t wanted = 256;
+    if (edges.size() <= wanted)
+        return edges;
+    std::vector<Pixel> keys;
+    for (size_t i = 0; i < wanted; ++i)
+        keys.push_back(edges[i * edges.size() / wanted]);
+    return keys;
+}
+
+int matchingKeys(const Picture& shot, const Picture& expected, const std::vector<Pixel>& keys, int ox, int oy)
+{
+    int n = 0;
+    for (const Pixel& k : keys)
+        n += shot.at(ox + k.x, oy + k.y) == expected.at(k.x, k.y);
+    return n;
+}
+
+struct Placement {
+    int x = -1, y = -1, matches = -1;
+};
+
+Placement bestPlacement(const Picture& shot, const Picture& expected, const std::vector<Pixel>& keys)
+{
+    Placement best;
+    for (int oy = 0; oy + expected.height <= shot.height; ++oy)
+        for (int ox = 0; ox + expected.width <= shot.width; ++ox) {
+            const int n = matchingKeys(shot, expected, keys, ox, oy);
+            if (n > best.matches)
+                best = {ox, oy, n};
+            if (n == static_cast<int>(keys.size()))
+                return best;
+        }
+    return best;
+}
+
+int differingPixels(const Picture& shot, const Picture& expected, const Region& r, int ox, int oy)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += shot.at(ox + x, oy + y) != expected.at(x, y);
+    return n;
+}
+
+} // namespace
+
+const std::vector<Region>& backgroundRegions()
+{
+    static const std::vector<Region> regions{
+        {"name lettering", 0, 0, 417, 62},       {"leap fader slot", 63, 62, 116, 259},
+        {"polarize fader slot", 181, 62, 234, 259}, {"implode slot", 299, 62, 352, 259},
+        {"link lettering", 40, 322, 382, 362},    {"bottom strip", 0, 366, 417, 403},
+    };
+    return regions;
+}
+
+Picture probePicture()
+{
+    Picture p;
+    p.width = kProbeWidth;
+    p.height = kProbeHeight;
+    for (int y = 0; y < kProbeHeight; ++y)
+        for (int x = 0; x < kProbeWidth; ++x)
+            p.pixels.push_back(probePixel(x, y));
+    return p;
+}
+
+const std::vector<Region>& probeRegions()
+{
+    static const std::vector<Region> regions{{"whole editor", 0, 0, kProbeWidth, kProbeHeight}};
+    return regions;
+}
+
+Verdict checkEditorShot(const Picture& shot, const Picture& expected, const std::vector<Region>& regions)
+{
+    Verdict v;
+    if (shot.width < expected.width || shot.height < expected.height) {
+        v.report = format("the window is %dx%d, smaller than the editor's %dx%d\n", shot.width, shot.height,
+                          expected.width, expected.height);
+        return v;
+    }
+    for (const Region& r : regions)
+        if (r.left < 0 || r.top < 0 || r.right > expected.width || r.bottom > expected.height) {
+            v.report = std::string("region ") + r.name + format(" lies outside the %dx%d picture\n", expected.width,
+                                                                expected.height);
+            return v;
+        }
+    const std::vector<Pixel> keys = keyPixels(expected, regions);
+    const Placement at = bestPlacement(shot, expected, keys);
+    if (at.matches != static_cast<int>(keys.size())) {
+        v.report = format("the editor's picture is not in the window: at best %d of %d key pixels match, at (%d, %d)\n",
+                          at.matches, static_cast<int>(keys.size()), at.x, at.y);
+        return v;
+    }
+    v.passed = true;
+    v.report = format("editor picture at (%d, %d) of the %dx%d window\n", at.x, at.y, shot.width, shot.height);
+    for (const Region& r : regions) {
+        const int bad = differingPixels(shot, expected, r, at.x, at.y);
+        v.report += std::string(r.name) +
+                    format(": %d of %d pixels differ\n", bad, (r.right - r.left) * (r.bottom - r.top));
+        v.passed = v.passed && bad == 0;
+    }
+    return v;
+}
+
+} // namespace lmms_test

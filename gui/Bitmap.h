@@ -2,6 +2,7 @@
 // with the white key colour left out. GUI thread only.
 #pragma once
 
+#include "GdiObject.h"
 #include "GuiTypes.h"
 
 #include <windows.h>
@@ -26,6 +27,9 @@ public:
     int32_t getResourceId() const { return resourceId; }
     int32_t getWidth() const { return width; }
     int32_t getHeight() const { return height; }
+    // The GDI image (none when loading failed) and the mask (none before the first masked draw).
+    HBITMAP getImage() const { return image.as<HBITMAP>(); }
+    HBITMAP getMask() const { return mask.as<HBITMAP>(); }
 
 private:
     ~Bitmap();
@@ -34,8 +38,8 @@ private:
     int32_t refCount;
     int32_t width;
     int32_t height;
-    HBITMAP image;
-    HBITMAP mask;
+    GdiObject image;
+    GdiObject mask;
 };
 
 // A monochrome bitmap of image's size: 1 exactly where image has the key colour.

@@ -3,6 +3,7 @@
 // and selects back what it found there when it goes. GUI thread only.
 #pragma once
 
+#include "GdiObject.h"
 #include "GuiTypes.h"
 
 #include <windows.h>
@@ -29,7 +30,10 @@ public:
 
     // The state at this moment, not that of the message that started a gesture,
     // so a view can run its own drag loop by polling.
+    // Read through MouseInput (gui/MouseInput.h), the system's state unless a test
+    // installed its own readers.
     int32_t pollMouseButtons();
+    // A failed cursor read leaves out as it was.
     void pollMousePosition(Point& out);
 
     HDC getDeviceContext() const;
@@ -37,6 +41,9 @@ public:
     Frame* getFrame() const;
 
 protected:
+    // Makes a pen of the current style, width and colour and selects it.
+    void makePen();
+
     Point windowOrigin;
     HDC deviceContext;
     HWND window;
@@ -48,9 +55,11 @@ protected:
     Colour penColour;
     Colour fillColour;
     LinePattern linePattern;
-    HBRUSH brush;
-    HPEN pen;
-    HFONT font;
+    // Made by this canvas and deleted with it, after what it found was selected back.
+    GdiObject brush;
+    GdiObject pen;
+    GdiObject font;
+    // Found in the device context and selected back on destruction; not owned.
     HGDIOBJ savedBrush;
     HGDIOBJ savedPen;
     HGDIOBJ savedFont;

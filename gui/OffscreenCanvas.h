@@ -4,6 +4,8 @@
 
 #include "Canvas.h"
 
+// Its memory bitmap matches the Frame's window; with no Frame or no window
+// (yet, or any more) it matches the display, which a window's bitmap also does.
 class OffscreenCanvas : public Canvas {
 public:
     OffscreenCanvas(Frame* frame, int32_t width, int32_t height, Colour background);
@@ -11,7 +13,9 @@ public:
 
     void copyTo(Canvas* destination, Rect destinationRect, Point source);
 
+    HBITMAP getMemoryBitmap() const { return memoryBitmap.as<HBITMAP>(); }
+
 private:
-    HBITMAP memoryBitmap;
+    GdiObject memoryBitmap;
     bool ownsBitmap;
 };

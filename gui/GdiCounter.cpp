@@ -1,0 +1,3 @@
+#include "GdiCounter.h"
+
+int32_t GdiCounter::counts[GdiCounter::kindCount] = {};

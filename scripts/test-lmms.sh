@@ -125,12 +125,17 @@ render() {
   write_config "$run/$name-rc.xml"
   t0=$EPOCHREALTIME
   # -x 1: no oversampling, which would resample; -a: 32-bit float samples.
-  if ! lmms_run lmms --allowroot -c "$run/$name-rc.xml" render "$run/$name.mmp" \
+  # A render takes about half a second; the limit only stops a hung one.
+  if ! lmms_run timeout -k 5 120 lmms --allowroot -c "$run/$name-rc.xml" render "$run/$name.mmp" \
          -f wav -a -s 44100 -x 1 -o "$run/$name.wav" >"$run/$name.log" 2>&1 </dev/null; then
-    fail "render $name: lmms exited with an error, see $run/$name.log"
+    fail "render $name: lmms failed or hung, see $run/$name.log"
     return 1
   fi
   echo "render $name: $(elapsed "$t0") s"
+  # LMMS still renders, dry, and exits 0; the audio check catches that too.
+  if grep -q 'could not be loaded' "$run/$name.log"; then
+    fail "render $name: LMMS could not load $dll, see $run/$name.log"
+  fi
 }
 
 # Settings per render: name, then the parameters the project sets. Unset ones
@@ -236,7 +241,7 @@ editor_check() {
   fi
   t0=$EPOCHREALTIME
   if find_main_window; then
-    xdotool windowfocus --sync "$main_window" key ctrl+q
+    timeout 10 xdotool windowfocus --sync "$main_window" key ctrl+q || true
   fi
   if wait_for 30 lmms_exited; then
     wait "$lmms_pid" && rc=0 || rc=$?
@@ -256,7 +261,7 @@ editor_checks() {
   local variant dll info skipped=0
   for variant in stereo mono; do
     dll=flickwise_$variant.dll
-    info=$(wine "$helpers/vst_flags.exe" "$run/vst/$dll" </dev/null 2>&1 | tr -d '\r')
+    info=$(timeout 60 wine "$helpers/vst_flags.exe" "$run/vst/$dll" </dev/null 2>&1 | tr -d '\r')
     case $info in
       *editor=1*)
         # All parameters 0 leave every control looking like the background.

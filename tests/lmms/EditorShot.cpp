@@ -117,13 +117,15 @@ Verdict checkEditorShot(const Picture& shot, const Picture& expected, const std:
         }
     const std::vector<Pixel> keys = keyPixels(expected, regions);
     const Placement at = bestPlacement(shot, expected, keys);
-    if (at.matches != static_cast<int>(keys.size())) {
+    // A few wrong pixels still place the picture, so the regions can say where.
+    if (at.matches * 4 < static_cast<int>(keys.size()) * 3) {
         v.report = format("the editor's picture is not in the window: at best %d of %d key pixels match, at (%d, %d)\n",
                           at.matches, static_cast<int>(keys.size()), at.x, at.y);
         return v;
     }
     v.passed = true;
-    v.report = format("editor picture at (%d, %d) of the %dx%d window\n", at.x, at.y, shot.width, shot.height);
+    v.report = format("editor picture at (%d, %d) of the %dx%d window", at.x, at.y, shot.width, shot.height);
+    v.report += format(", %d of %d key pixels match\n", at.matches, static_cast<int>(keys.size()));
     for (const Region& r : regions) {
         const int bad = differingPixels(shot, expected, r, at.x, at.y);
         v.report += std::string(r.name) +

@@ -55,8 +55,13 @@ ChannelDiff compareChannel(const std::vector<float>& dry, const std::vector<floa
 
 float parseProjectValue(const std::string& text)
 {
-    // LMMS reads the text as a double and narrows it, as Qt's toFloat does.
-    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+    // LMMS reads the text as a double and narrows it, as Qt's toFloat does;
+    // its bridge then sends the float to the plug-in as "%f" text, which keeps
+    // six decimals: 0.123456789 arrives as 0.123457.
+    const float parsed = static_cast<float>(std::strtod(text.c_str(), nullptr));
+    char sent[64];
+    std::snprintf(sent, sizeof sent, "%f", static_cast<double>(parsed));
+    return static_cast<float>(std::strtod(sent, nullptr));
 }
 
 Verdict checkRender(const WavFile& dry, const WavFile& wet, const EffectSettings& settings)

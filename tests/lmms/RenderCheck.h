@@ -20,7 +20,8 @@ struct Verdict {
     std::string report;
 };
 
-// The float that LMMS makes of a parameter value in a project ("0:leap:0.1").
+// The float that reaches the plug-in from a parameter value in a project
+// ("0:leap:0.1").
 float parseProjectValue(const std::string& text);
 
 Verdict checkRender(const WavFile& dry, const WavFile& wet, const EffectSettings& settings);

@@ -41,7 +41,7 @@ export FW_PREFIX=$work/wineprefix FW_KEEPALIVE=$win32/tools/keepalive/keepalive.
 . scripts/wine-env.sh
 lmms_pid=""
 cleanup() {
-  [ -n "$lmms_pid" ] && kill "$lmms_pid" 2>/dev/null || true
+  if [ -n "$lmms_pid" ]; then kill "$lmms_pid" 2>/dev/null || true; fi
   fw_wine_down
 }
 fw_wine_up
@@ -282,5 +282,5 @@ t_all=$EPOCHREALTIME
 render_checks
 editor_checks
 echo "LMMS test: $(elapsed "$t_all") s in all"
-[ $status -eq 0 ] && echo "LMMS test passed" || echo "LMMS test FAILED"
+if [ $status -eq 0 ]; then echo "LMMS test passed"; else echo "LMMS test FAILED"; fi
 exit $status

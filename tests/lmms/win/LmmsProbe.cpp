@@ -49,7 +49,11 @@ void paintPattern(HWND window)
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l)
 {
     if (message == WM_PAINT) {
-        paintPattern(window);
+        try {
+            paintPattern(window);
+        } catch (...) {
+            ValidateRect(window, nullptr); // no memory for the picture: paint nothing
+        }
         return 0;
     }
     return DefWindowProcA(window, message, w, l);
@@ -84,7 +88,7 @@ bool copyText(void* ptr, const char* text, size_t limit)
     return true;
 }
 
-VstIntPtr VSTCALLBACK dispatch(AEffect* e, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+VstIntPtr VSTCALLBACK dispatch(AEffect* e, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) noexcept
 {
     static ERect rect{0, 0, kProbeHeight, kProbeWidth};
     Probe* probe = probeOf(e);
@@ -113,7 +117,7 @@ VstIntPtr VSTCALLBACK dispatch(AEffect* e, VstInt32 opcode, VstInt32, VstIntPtr,
     }
 }
 
-void VSTCALLBACK passThrough(AEffect*, float** in, float** out, VstInt32 frames)
+void VSTCALLBACK passThrough(AEffect*, float** in, float** out, VstInt32 frames) noexcept
 {
     for (int ch = 0; ch < 2; ++ch)
         for (VstInt32 i = 0; i < frames; ++i)

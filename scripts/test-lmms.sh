@@ -3,7 +3,7 @@
 # each DLL, and every frame of every render must equal the reference model run
 # on LMMS's dry render of the same input. Then LMMS's GUI opens each DLL's
 # editor under Xvfb, and a screenshot of the plug-in window must show the
-# editor's background. LMMS gets its own config, home and Wine prefix under
+# editor's picture, with the leap fader set from the project. LMMS gets its own config, home and Wine prefix under
 # build/lmms; the user's ~/.lmmsrc.xml is never read or written.
 #   FW_NATIVE_BUILD, FW_WIN32_BUILD  build trees to take the helpers from
 #                                    (default build/native and build/win32)
@@ -15,7 +15,7 @@ win32=$(cd "${FW_WIN32_BUILD:-build/win32}" && pwd)
 check=$native/tests/lmms/lmms_check
 helpers=$win32/tests/lmms/win
 dist=$root/dist/win32
-art=$root/editor/art
+resources=$root/editor/flickwise.rc
 work=$root/build/lmms
 run=$work/run
 status=0
@@ -25,7 +25,7 @@ fail() {
   status=1
 }
 
-for f in "$check" "$helpers/vst_flags.exe" "$helpers/lmms_probe.dll" "$dist/flickwise_stereo.dll" \
+for f in "$check" "$resources" "$helpers/vst_flags.exe" "$helpers/lmms_probe.dll" "$dist/flickwise_stereo.dll" \
          "$dist/flickwise_mono.dll"; do
   [ -f "$f" ] || { echo "test-lmms: $f is missing; run make build"; exit 1; }
 done
@@ -210,19 +210,19 @@ no_plugin_window() {
 shot_matches() {
   xdotool windowraise "$plugin_window" 2>/dev/null || true
   xwd -id "$plugin_window" -silent >"$shot" 2>/dev/null &&
-    "$check" editor "$shot" "$reference" >"$shot_report" 2>&1
+    "$check" editor "$shot" "${reference[@]}" >"$shot_report" 2>&1
 }
 
 lmms_exited() { ! kill -0 "$lmms_pid" 2>/dev/null; }
 
-# editor_check NAME DLL REFERENCE [params...]: opens DLL's editor in the LMMS
-# GUI, compares a screenshot of its window with REFERENCE, then quits LMMS.
+# editor_check NAME DLL [params...]: opens DLL's editor in the LMMS GUI with
+# the project's parameters, compares a screenshot of its window with what
+# lmms_check makes of the words in $reference, then quits LMMS.
 editor_check() {
   local name=$1 dll=$2 t0 rc
-  reference=$3
   shot=$run/$name.xwd
   shot_report=$run/$name.check
-  shift 3
+  shift 2
   write_project "$run/$name.mmp" "$dll" 1 "$@"
   write_config "$run/$name-rc.xml"
   t0=$EPOCHREALTIME
@@ -232,8 +232,9 @@ editor_check() {
     fail "$name: no plug-in window appeared, see $run/$name.log"
   else
     echo "$name: plug-in window $plugin_geometry after $(elapsed "$t0") s"
+    t0=$EPOCHREALTIME
     if wait_for 15 shot_matches; then
-      echo "ok   $name"
+      echo "ok   $name (the window showed it $(elapsed "$t0") s later)"
     else
       fail "$name: the plug-in window does not show the editor's picture; shot in $shot"
     fi
@@ -264,8 +265,10 @@ editor_checks() {
     info=$(timeout 60 wine "$helpers/vst_flags.exe" "$run/vst/$dll" </dev/null 2>&1 | tr -d '\r')
     case $info in
       *editor=1*)
-        # All parameters 0 leave every control looking like the background.
-        editor_check "editor-$variant" "$dll" "$art" leap=0 polarize=0 implode=0 ;;
+        # Polarize and implode at 0 look like the background; leap at 1 fills
+        # its fader, which LMMS sets while the editor is open.
+        reference=("$resources" leap=1)
+        editor_check "editor-$variant" "$dll" leap=1 polarize=0 implode=0 ;;
       *editor=0*)
         echo "SKIP editor-$variant: $dll reports no editor yet (${info%% *}); the check runs once it has one"
         skipped=1 ;;
@@ -275,7 +278,10 @@ editor_checks() {
   done
   # Until both DLLs have an editor, a probe plug-in with a known picture shows
   # that LMMS opens plug-in windows here and that this check can see them.
-  [ $skipped -eq 0 ] || editor_check editor-probe lmms_probe.dll probe
+  if [ $skipped -eq 1 ]; then
+    reference=(probe)
+    editor_check editor-probe lmms_probe.dll
+  fi
 }
 
 t_all=$EPOCHREALTIME

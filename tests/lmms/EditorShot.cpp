@@ -3,9 +3,14 @@
 #include "ProbePattern.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 
 namespace lmms_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Pixel {
     int x, y;
@@ -72,9 +77,66 @@ int differingPixels(const Picture& shot, const Picture& expected, const Region& 
     return n;
 }
 
+// The leap fader as the editor lays it out: its rectangle's top-left corner
+// and the travel of its handle (maxPos - minPos).
+constexpr int kFaderLeft = 67;
+constexpr int kFaderTop = 66;
+constexpr int kFaderTravel = 185;
+constexpr uint32_t kTransparentKey = 0xFFFFFF;
+
+std::string resolve(const fs::path& script, const std::string& name)
+{
+    // windres runs in the source tree, so the script names its files from there.
+    for (const fs::path& base : {fs::current_path(), script.parent_path(), script.parent_path().parent_path()})
+        if (fs::exists(base / name))
+            return (base / name).string();
+    return name;
+}
+
 } // namespace
 
-const std::vector<Region>& backgroundRegions()
+std::string loadArtwork(const std::string& resourceScript, Artwork& art)
+{
+    std::ifstream in(resourceScript);
+    if (!in)
+        return resourceScript + ": cannot read";
+    const std::regex entry(R"re(^\s*(\d+)\s+BITMAP\s+"([^"]+)")re");
+    std::string line, error;
+    int found = 0;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, entry))
+            continue;
+        const int id = std::stoi(m[1]);
+        Picture* target = id == 128 ? &art.background : id == 129 ? &art.track : id == 130 ? &art.handle : nullptr;
+        if (!target)
+            continue;
+        error = target->loadBmp(resolve(resourceScript, m[2]));
+        if (!error.empty())
+            return error;
+        ++found;
+    }
+    return found == 3 ? std::string() : resourceScript + ": bitmaps 128, 129 and 130 are not all named";
+}
+
+Picture editorPicture(const Artwork& art, float leap)
+{
+    Picture p = art.background;
+    const float position = 1.0f - leap; // the fader's minimum is at the bottom
+    const int handleTop = static_cast<int>(kFaderTravel * static_cast<double>(position));
+    for (int y = 0; y < art.track.height; ++y)
+        for (int x = 0; x < art.track.width; ++x) {
+            const int row = y - handleTop;
+            const bool onHandle = row >= 0 && row < art.handle.height && x < art.handle.width &&
+                                  art.handle.at(x, row) != kTransparentKey;
+            const int px = kFaderLeft + x, py = kFaderTop + y;
+            if (px < p.width && py < p.height)
+                p.pixels[static_cast<size_t>(py) * p.width + px] = onHandle ? art.handle.at(x, row) : art.track.at(x, y);
+        }
+    return p;
+}
+
+const std::vector<Region>& editorRegions()
 {
     static const std::vector<Region> regions{
         {"name lettering", 0, 0, 417, 62},       {"leap fader slot", 63, 62, 116, 259},

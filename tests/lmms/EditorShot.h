@@ -15,9 +15,21 @@ struct Region {
     int left, top, right, bottom;
 };
 
-// Regions of the editor that show the bare background when leap, polarize and
-// implode are all 0: everything but the two value displays.
-const std::vector<Region>& backgroundRegions();
+// The editor's pictures, as its resource script names them.
+struct Artwork {
+    Picture background; // 128
+    Picture track;      // 129
+    Picture handle;     // 130
+};
+
+std::string loadArtwork(const std::string& resourceScript, Artwork& art);
+
+// What the editor shows with polarize and implode at 0 and leap at the given
+// value: the background, with the leap fader's handle texture over its track.
+Picture editorPicture(const Artwork& art, float leap);
+
+// Regions that the check compares: everything but the two value displays.
+const std::vector<Region>& editorRegions();
 
 // The probe plug-in's picture, and its one region: all of it.
 Picture probePicture();

@@ -4,17 +4,16 @@
 //   lmms_check render stereo|mono DRY.wav WET.wav [leap=V] [polarize=V] [implode=V]
 //       checks a render of the effect against the reference model run on the
 //       dry render; V is the text the project gives LMMS.
-//   lmms_check editor SHOT.xwd BACKGROUND.bmp|ART_DIR|probe
-//       checks a screenshot of the plug-in window against the editor's picture:
-//       the given background, the one 417x403 bitmap in ART_DIR, or the probe's.
+//   lmms_check editor SHOT.xwd RESOURCES.rc [leap=V] | SHOT.xwd probe
+//       checks a screenshot of the plug-in window against the editor's picture
+//       with polarize and implode at 0 and leap at V (default 0), drawn from the
+//       bitmaps that the resource script names, or against the probe's picture.
 // Exit status 0 when the check passes, 1 when it fails, 2 on bad usage.
 #include "EditorShot.h"
 #include "RenderCheck.h"
 #include "TestSignal.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <vector>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,14 +22,12 @@ namespace {
 
 using namespace lmms_test;
 
-constexpr int kEditorWidth = 417;
-constexpr int kEditorHeight = 403;
 
 int usage()
 {
     std::fprintf(stderr, "usage: lmms_check signal OUT.wav\n"
                          "       lmms_check render stereo|mono DRY.wav WET.wav [leap=V] [polarize=V] [implode=V]\n"
-                         "       lmms_check editor SHOT.xwd BACKGROUND.bmp|ART_DIR|probe\n");
+                         "       lmms_check editor SHOT.xwd RESOURCES.rc [leap=V] | SHOT.xwd probe\n");
     return 2;
 }
 
@@ -96,41 +93,23 @@ int render(int argc, char** argv)
     return error.empty() ? finish(checkRender(dry, wet, settings)) : fail(error);
 }
 
-// A directory holds the editor's artwork; its background is the one picture
-// of the editor's size.
-std::string loadBackground(const std::string& path, Picture& background)
-{
-    namespace fs = std::filesystem;
-    if (!fs::is_directory(path))
-        return background.loadBmp(path);
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path)) {
-        Picture p;
-        if (entry.path().extension() == ".bmp" && p.loadBmp(entry.path().string()).empty() &&
-            p.width == kEditorWidth && p.height == kEditorHeight) {
-            found.push_back(entry.path().string());
-            background = p;
-        }
-    }
-    if (found.size() == 1)
-        return {};
-    return path + (found.empty() ? ": no 417x403 bitmap" : ": more than one 417x403 bitmap");
-}
-
 int editor(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
+        return usage();
+    const bool probe = std::strcmp(argv[3], "probe") == 0;
+    EffectSettings settings;
+    if (argc == 5 && (probe || !readSetting(argv[4], settings) || !settings.leap))
         return usage();
     Picture shot, expected;
     std::string error = shot.loadXwd(argv[2]);
-    const bool probe = std::strcmp(argv[3], "probe") == 0;
-    if (probe)
-        expected = probePicture();
-    else if (error.empty())
-        error = loadBackground(argv[3], expected);
+    Artwork art;
+    if (error.empty() && !probe)
+        error = loadArtwork(argv[3], art);
     if (!error.empty())
         return fail(error);
-    return finish(checkEditorShot(shot, expected, probe ? probeRegions() : backgroundRegions()));
+    expected = probe ? probePicture() : editorPicture(art, settings.leap.value_or(0.0f));
+    return finish(checkEditorShot(shot, expected, probe ? probeRegions() : editorRegions()));
 }
 
 } // namespace

@@ -248,6 +248,10 @@ editor_check() {
     wait "$lmms_pid" && rc=0 || rc=$?
     [ $rc -eq 0 ] || fail "$name: LMMS exited with status $rc"
     wait_for 10 no_plugin_window || fail "$name: the plug-in window outlived LMMS"
+    # LMMS waits only briefly for its bridge to close the plug-in, then kills it.
+    if grep -q 'QProcess: Destroyed while process' "$run/$name.log"; then
+      fail "$name: LMMS had to kill the plug-in's process on quit, see $run/$name.log"
+    fi
     echo "$name: LMMS quit in $(elapsed "$t0") s"
   else
     xwd -root -silent >"$run/$name-quit.xwd" 2>/dev/null || true

@@ -1,6 +1,22 @@
-// Until the editor exists the effect runs without one.
+// The effect's one way to its editor, so that effect/ never includes the GUI.
 #include "effect/EditorFactory.h"
 
-EditorBase* createEditor(AudioEffect*) { return nullptr; }
+#include "FlickwiseEditor.h"
 
-void notifyEditorParameter(EditorBase*, VstInt32, float) {}
+#include <new>
+
+// The editor registers itself with the effect, which then owns it.
+EditorBase* createEditor(AudioEffect* effect)
+{
+    try {
+        return new (std::nothrow) FlickwiseEditor(effect);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void notifyEditorParameter(EditorBase* editor, VstInt32 index, float value)
+{
+    if (editor)
+        editor->setParameter(index, value);
+}

@@ -246,21 +246,39 @@ def cut(px, rect):
     return [row[left:right] for row in px[top:bottom]]
 
 
-def fade_levels(levels, wanted_new):
-    """Maps each level to a light grey for the pressed link image.
+def fade_levels(levels, total):
+    """Maps each level to a lighter grey for the pressed link image.
 
-    White stays white. The darker levels are spread in order over wanted_new
-    light greys that the normal image does not use, so the pressed strip holds
-    exactly the colours its palette declares.
+    Every level but white becomes strictly lighter: 30 % of its distance from
+    white is kept. Faded greys are then merged upwards, or split downwards,
+    until the normal and pressed images together hold exactly total colours.
     """
-    dark = sorted(v for v in levels if v != WHITE)
-    free = [v for v in range(172, 255) if v not in levels]
-    if wanted_new > len(dark) or wanted_new > len(free):
-        sys.exit("make-art: cannot fade %d levels to %d new greys" % (len(dark), wanted_new))
-    targets = [free[round(i * (len(free) - 1) / (wanted_new - 1))] for i in range(wanted_new)]
-    mapping = {WHITE: WHITE}
-    for i, v in enumerate(dark):
-        mapping[v] = targets[(i * wanted_new) // len(dark)]
+    mapping = {v: (v if v == WHITE else max(v + 1, round(WHITE - (WHITE - v) * 0.3))) for v in levels}
+
+    def count():
+        return len(set(levels) | set(mapping.values()))
+
+    while count() > total:
+        faded = sorted(set(mapping.values()) - set(levels))
+        if not faded:
+            sys.exit("make-art: cannot merge faded greys further")
+        # the faded grey with the fewest sources moves up to the next colour in use
+        victim = min(faded, key=lambda t: sum(1 for v in mapping.values() if v == t))
+        above = min(c for c in set(levels) | set(mapping.values()) if c > victim)
+        for v in mapping:
+            if mapping[v] == victim:
+                mapping[v] = above
+    while count() < total:
+        used = set(levels) | set(mapping.values())
+        moved = False
+        for t in sorted(set(mapping.values())):
+            sources = sorted(v for v in mapping if mapping[v] == t and v != WHITE)
+            if len(sources) > 1 and sources[0] < t - 1 and (t - 1) not in used:
+                mapping[sources[0]] = t - 1
+                moved = True
+                break
+        if not moved:
+            sys.exit("make-art: cannot split faded greys further")
     return mapping
 
 
@@ -326,7 +344,7 @@ def main():
 
     normal = cut(background, LINK_RECT)
     levels = {v for r in normal for v in r}
-    fade = fade_levels(levels, LINK_COLOURS - len(levels))
+    fade = fade_levels(levels, LINK_COLOURS)
     link = normal + [[fade[v] for v in row] for row in normal]
 
     write_bmp("background.bmp", background, 8, BACKGROUND_COLOURS)

@@ -1,0 +1,268 @@
+#include "FlickwiseEditor.h"
+
+#include "LinkButton.h"
+#include "StateButton.h"
+#include "controls/ValueDisplay.h"
+#include "controls/VerticalFader.h"
+#include "effect/ParameterText.h"
+#include "effect/Parameters.h"
+#include "gui/Bitmap.h"
+#include "gui/Frame.h"
+#include "vst/AudioEffect.h"
+
+#include <new>
+#include <utility>
+
+#include <windows.h>
+
+// A reserved domain: the maker has no public site to send users to.
+const char kHomePageUrl[] = "http://www.grimbolt.example/";
+
+namespace {
+
+enum PictureId : int32_t {
+    kBackgroundPicture = 128,
+    kTrackPicture = 129,
+    kHandlePicture = 130,
+    kImplodePicture = 131,
+    kLinkPicture = 132,
+};
+
+// Where the controls sit, in editor pixels; their sizes come from the pictures.
+constexpr int32_t kControlsTop = 66;
+constexpr int32_t kLeapLeft = 67;
+constexpr int32_t kPolarizeLeft = kLeapLeft + 118;
+constexpr int32_t kImplodeLeft = 299;
+constexpr Point kLinkOrigin{40, 322};
+
+// The handle travels 185 rows: from 20 above the fader's top to 165 below it.
+constexpr int32_t kFaderMinPos = -20;
+constexpr int32_t kFaderMaxPos = 165;
+
+// 0x3DB851EC and 0x3F000000: the values a Control-click restores.
+constexpr float kLeapResetValue = 0.09f;
+constexpr float kPolarizeResetValue = 0.5f;
+
+// The implode picture: off, off pressed, on, on pressed, stacked in one column.
+constexpr int32_t kImplodeStates = 2;
+constexpr int32_t kImplodeImages = 4;
+constexpr int32_t kOneColumn = 0;
+
+} // namespace
+
+struct DisplayLayout {
+    Rect size;
+    int32_t parameter;
+    ValueToText toText;
+};
+
+namespace {
+
+constexpr DisplayLayout kLeapDisplay{{35, 287, 145, 305}, kLeap, leapToText};
+constexpr DisplayLayout kPolarizeDisplay{{153, 287, 263, 305}, kPolarize, polarizeToText};
+
+// A rectangle from a corner and a size, ordered even for a negative size.
+Rect spanRect(int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    Rect r{left, top, left + width, top + height};
+    if (r.right < r.left)
+        std::swap(r.left, r.right);
+    if (r.bottom < r.top)
+        std::swap(r.top, r.bottom);
+    return r;
+}
+
+int32_t widthOf(const Bitmap* b) { return b ? b->getWidth() : 0; }
+int32_t heightOf(const Bitmap* b) { return b ? b->getHeight() : 0; }
+
+// A failed allocation leaves the picture out; its controls then draw nothing.
+void load(Bitmap*& picture, int32_t id)
+{
+    if (!picture)
+        picture = new (std::nothrow) Bitmap(id);
+}
+
+void drop(Bitmap*& picture)
+{
+    if (picture)
+        picture->release();
+    picture = nullptr;
+}
+
+} // namespace
+
+FlickwiseEditor::FlickwiseEditor(AudioEffect* effect)
+    : EditorBase(effect),
+      leapFader(nullptr),
+      polarizeFader(nullptr),
+      implodeButton(nullptr),
+      linkButton(nullptr),
+      leapDisplay(nullptr),
+      polarizeDisplay(nullptr),
+      backgroundPicture(new (std::nothrow) Bitmap(kBackgroundPicture)),
+      trackPicture(nullptr),
+      handlePicture(nullptr),
+      implodePicture(nullptr),
+      linkPicture(nullptr)
+{
+    rect.top = 0;
+    rect.left = 0;
+    rect.bottom = static_cast<VstInt16>(heightOf(backgroundPicture));
+    rect.right = static_cast<VstInt16>(widthOf(backgroundPicture));
+}
+
+FlickwiseEditor::~FlickwiseEditor()
+{
+    // A host may close the effect with the editor still open.
+    close();
+    drop(backgroundPicture);
+}
+
+bool FlickwiseEditor::open(void* ptr)
+{
+    // A host that opens twice would otherwise leave the first window behind.
+    if (frame)
+        close();
+    EditorBase::open(ptr);
+    loadPictures();
+    const Rect whole{0, 0, widthOf(backgroundPicture), heightOf(backgroundPicture)};
+    frame = new (std::nothrow) Frame(whole, static_cast<HWND>(ptr), this);
+    if (!frame) {
+        releasePictures();
+        return false;
+    }
+    frame->setBackground(backgroundPicture);
+    addControls();
+    return true;
+}
+
+void FlickwiseEditor::close()
+{
+    // The Frame releases its views, and they release their pictures.
+    delete frame;
+    frame = nullptr;
+    leapFader = nullptr;
+    polarizeFader = nullptr;
+    implodeButton = nullptr;
+    linkButton = nullptr;
+    leapDisplay = nullptr;
+    polarizeDisplay = nullptr;
+    releasePictures();
+}
+
+void FlickwiseEditor::loadPictures()
+{
+    load(trackPicture, kTrackPicture);
+    load(handlePicture, kHandlePicture);
+    load(implodePicture, kImplodePicture);
+    load(linkPicture, kLinkPicture);
+}
+
+void FlickwiseEditor::releasePictures()
+{
+    drop(trackPicture);
+    drop(handlePicture);
+    drop(implodePicture);
+    drop(linkPicture);
+}
+
+VerticalFader* FlickwiseEditor::makeFader(int32_t left, int32_t tag, float defaultValue)
+{
+    const Rect size = spanRect(left, kControlsTop, widthOf(trackPicture), heightOf(trackPicture));
+    VerticalFader* fader = new (std::nothrow) VerticalFader(size, this, tag, kFaderMinPos, kFaderMaxPos,
+                                                            handlePicture, trackPicture, Point{0, 0},
+                                                            StyleMinAtBottom);
+    if (!fader)
+        return nullptr;
+    Point noOffset{0, 0};
+    fader->setHandleOffset(noOffset);
+    fader->setValue(parameter(tag));
+    fader->setDefaultValue(defaultValue);
+    return fader;
+}
+
+ValueDisplay* FlickwiseEditor::makeDisplay(const DisplayLayout& layout)
+{
+    ValueDisplay* display = new (std::nothrow) ValueDisplay(layout.size, backgroundPicture, 0);
+    if (!display)
+        return nullptr;
+    Point backOffset{layout.size.left, layout.size.top};
+    display->setBackOffset(backOffset);
+    display->setAlignment(alignCentre);
+    display->setFont(fontArial18);
+    display->setFontColour(colourBlack);
+    display->setValue(parameter(layout.parameter));
+    display->setValueToText(layout.toText);
+    return display;
+}
+
+// In this order: the Frame draws its views as added and offers clicks to the last first.
+void FlickwiseEditor::addControls()
+{
+    leapFader = makeFader(kLeapLeft, kLeap, kLeapResetValue);
+    frame->addView(leapFader);
+    polarizeFader = makeFader(kPolarizeLeft, kPolarize, kPolarizeResetValue);
+    frame->addView(polarizeFader);
+
+    const int32_t imageHeight = heightOf(implodePicture) / kImplodeImages;
+    implodeButton = new (std::nothrow)
+        StateButton(spanRect(kImplodeLeft, kControlsTop, widthOf(implodePicture), imageHeight), this, kImplode,
+                    kImplodeStates, imageHeight, implodePicture, Point{0, 0}, kOneColumn, 0);
+    if (implodeButton)
+        implodeButton->setValue(parameter(kImplode));
+    frame->addView(implodeButton);
+
+    linkButton = new (std::nothrow)
+        LinkButton(spanRect(kLinkOrigin.x, kLinkOrigin.y, widthOf(linkPicture), heightOf(linkPicture) / 2), this,
+                   kLinkTag, kHomePageUrl, linkPicture);
+    frame->addView(linkButton);
+
+    leapDisplay = makeDisplay(kLeapDisplay);
+    frame->addView(leapDisplay);
+    polarizeDisplay = makeDisplay(kPolarizeDisplay);
+    frame->addView(polarizeDisplay);
+}
+
+float FlickwiseEditor::parameter(int32_t index) const { return effect ? effect->getParameter(index) : 0.0f; }
+
+void FlickwiseEditor::setParameter(VstInt32 index, float)
+{
+    if (!frame)
+        return;
+    switch (index) {
+    case kLeap:
+        if (leapFader)
+            leapFader->setValue(parameter(kLeap));
+        if (leapDisplay)
+            leapDisplay->setValue(parameter(kLeap));
+        break;
+    case kPolarize:
+        if (polarizeFader)
+            polarizeFader->setValue(parameter(kPolarize));
+        if (polarizeDisplay)
+            polarizeDisplay->setValue(parameter(kPolarize));
+        break;
+    case kImplode:
+        if (implodeButton)
+            implodeButton->setValue(parameter(kImplode));
+        break;
+    default:
+        return;
+    }
+    postUpdate();
+}
+
+void FlickwiseEditor::valueChanged(Canvas* canvas, Control* control)
+{
+    if (!control)
+        return;
+    const int32_t tag = control->getTag();
+    if (tag == kLeap || tag == kPolarize || tag == kImplode) {
+        if (effect)
+            effect->setParameterAutomated(tag, control->getValue());
+    } else if (tag != kLinkTag) {
+        return;
+    }
+    if (canvas)
+        control->redrawIfDirty(canvas);
+}

@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64 xvfb xauth fonts-liberation fonts-wine
   libstb-dev python3-pil imagemagick x11-apps
-  lmms:i386 lmms-vst-server:i386
+  lmms:i386 lmms-vst-server:i386 xdotool
 )
 
 missing=()

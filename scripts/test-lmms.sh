@@ -29,7 +29,9 @@ for f in "$check" "$resources" "$helpers/vst_flags.exe" "$helpers/lmms_probe.dll
          "$dist/flickwise_mono.dll"; do
   [ -f "$f" ] || { echo "test-lmms: $f is missing; run make build"; exit 1; }
 done
-command -v lmms >/dev/null || { echo "test-lmms: lmms is missing; make deps installs lmms:i386"; exit 1; }
+for tool in lmms xdotool xwd Xvfb wine; do
+  command -v $tool >/dev/null || { echo "test-lmms: $tool is missing; make deps installs it"; exit 1; }
+done
 
 rm -rf "$run"
 mkdir -p "$run/vst" "$run/home" "$run/work"

@@ -8,7 +8,8 @@ using MainProc = AEffect*(VSTCALLBACK*)(audioMasterCallback);
 
 std::string pluginPath(const char* dll) { return std::string(FW_DIST_DIR) + "/" + dll; }
 
-PluginEditor::PluginEditor(const char* dll) : library(nullptr), effect(nullptr)
+PluginEditor::PluginEditor(const char* dll, const std::function<void(HMODULE)>& beforeMain)
+    : library(nullptr), effect(nullptr)
 {
     RecordingHost::reset();
     const std::string path = pluginPath(dll);
@@ -17,6 +18,8 @@ PluginEditor::PluginEditor(const char* dll) : library(nullptr), effect(nullptr)
         ADD_FAILURE() << path << ": LoadLibrary error " << GetLastError();
         return;
     }
+    if (beforeMain)
+        beforeMain(library);
     auto entry = reinterpret_cast<MainProc>(reinterpret_cast<void*>(GetProcAddress(library, "main")));
     if (entry)
         effect = entry(RecordingHost::callback);

@@ -8,13 +8,16 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 std::string pluginPath(const char* dll);
 
 class PluginEditor {
 public:
-    explicit PluginEditor(const char* dll = "flickwise_stereo.dll");
+    // beforeMain runs between LoadLibrary and main, e.g. to patch the module's imports.
+    explicit PluginEditor(const char* dll = "flickwise_stereo.dll",
+                          const std::function<void(HMODULE)>& beforeMain = nullptr);
     ~PluginEditor();
     PluginEditor(const PluginEditor&) = delete;
     PluginEditor& operator=(const PluginEditor&) = delete;

@@ -16,7 +16,7 @@ TEST(CanvasInput, LeftButtonWithControlHeldPollsAs17AtTheCursorsWindowPoint)
     ASSERT_TRUE(child);
     host.activate();
     InputSender input;
-    // Entering the window resets Wine's modifier state, so the keys go down after.
+    // Moves reset Wine's modifiers, so the keys go down after the last one.
     input.moveTo(child.toScreen(Point{60, 70}));
     InputSender::settleKeyboard();
     input.pressKey(VK_CONTROL);
@@ -33,9 +33,10 @@ TEST(CanvasInput, LeftButtonWithControlHeldPollsAs17AtTheCursorsWindowPoint)
         EXPECT_EQ(where.x, 60);
         EXPECT_EQ(where.y, 70);
 
-        // A drag as a view's loop sees it: the state changes while the canvas lives.
-        input.moveTo(child.toScreen(Point{90, 20}));
+        // A drag as a view's loop sees it: the state changes while the canvas
+        // lives. (Every move resets Wine's modifiers, so Control goes up first.)
         input.releaseKey(VK_CONTROL);
+        input.moveTo(child.toScreen(Point{90, 20}));
         EXPECT_EQ(canvas.pollMouseButtons(), buttonLeft);
         canvas.pollMousePosition(where);
         EXPECT_EQ(where.x, 90);

@@ -1,0 +1,36 @@
+// flickhost: loads any VST 2 plug-in of its own bitness and prints, renders or
+// validates it. The subcommands are listed in Commands.h.
+#include "Commands.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int usage(FILE* to)
+{
+    std::fprintf(to, "usage:\n");
+    for (const Command& command : kCommands)
+        std::fprintf(to, "  flickhost %s\n", command.usage);
+    return to == stdout ? kExitOk : kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A missing dependency of a plug-in must be an error message, not a dialog.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    if (argc < 2)
+        return usage(stderr);
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0)
+        return usage(stdout);
+    const CommandArgs args(argv + 2, argv + argc);
+    for (const Command& command : kCommands)
+        if (std::strcmp(argv[1], command.name) == 0)
+            return command.run(args);
+    std::fprintf(stderr, "flickhost: error: unknown command '%s'\n", argv[1]);
+    return usage(stderr);
+}

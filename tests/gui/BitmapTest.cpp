@@ -4,6 +4,7 @@
 #include "gui/Canvas.h"
 
 #include "GuiArt.h"
+#include "effect/ModuleInstance.h"
 #include "fixtures/win/ChildWindow.h"
 #include "fixtures/win/HostWindow.h"
 #include "fixtures/win/MemorySurface.h"
@@ -291,4 +292,17 @@ TEST(BitmapDraw, MaskedDrawOnAWindowLeavesOutTheKey)
     EXPECT_EQ(countWrong(pixels, art::kHandle, destination, Point{0, 0}, true,
                          [](int32_t, int32_t) { return colourBlack; }),
               0);
+}
+
+TEST(BitmapLoad, WithoutAModuleHandleNothingLoadsNotEvenTheSystemsBitmaps)
+{
+    const HINSTANCE own = moduleInstance;
+    moduleInstance = nullptr;
+    // 32754 is the system's close-box bitmap, which LoadBitmap(NULL, ...) would give.
+    Bitmap* bitmap = new Bitmap(32754);
+    moduleInstance = own;
+    EXPECT_EQ(bitmap->getImage(), nullptr);
+    EXPECT_EQ(bitmap->getWidth(), 0);
+    EXPECT_EQ(bitmap->getHeight(), 0);
+    bitmap->release();
 }

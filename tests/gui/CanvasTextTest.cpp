@@ -67,6 +67,21 @@ TEST(CanvasFont, SelectFontMakesTheLogicalFontOfTheTable)
             }
 }
 
+TEST(CanvasFont, OddSizesGiveADefinedHeight)
+{
+    MemorySurface surface(4, 4, kPaper);
+    Canvas canvas(nullptr, surface.dc(), nullptr);
+    const struct {
+        int32_t size;
+        LONG height;
+    } cases[] = {{-15, 15}, {1, -1}, {INT32_MAX, -INT32_MAX}, {INT32_MIN, INT32_MAX}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        canvas.selectFont(fontArial12, c.size, 0);
+        EXPECT_EQ(selectedFont(surface.dc()).lfHeight, c.height);
+    }
+}
+
 TEST(CanvasFont, TheSelectedFontIsRealisedAtTheAskedCharacterHeight)
 {
     MemorySurface surface(4, 4, kPaper);
@@ -159,6 +174,19 @@ TEST(CanvasText, DrawTextLinePlacesTheWholeTextByAlignment)
         EXPECT_LE(std::abs(origin.x - c.x), c.slack) << "x " << origin.x << ", want " << c.x;
         EXPECT_LE(std::abs(origin.y - centredY), 1) << "y " << origin.y << ", want " << centredY;
     }
+}
+
+TEST(CanvasText, NoTextDrawsNothing)
+{
+    MemorySurface surface(60, 20, kPaper);
+    {
+        Canvas canvas(nullptr, surface.dc(), nullptr);
+        canvas.setFillColour(kFill);
+        canvas.drawTextLine(nullptr, Rect{0, 0, 60, 20}, true, alignCentre);
+        canvas.drawTextLine("", Rect{0, 0, 60, 20}, true, alignLeft);
+        EXPECT_EQ(GetBkMode(surface.dc()), TRANSPARENT);
+    }
+    EXPECT_EQ(surface.read().countNot(Rect{0, 0, 60, 20}, kPaper), 0);
 }
 
 TEST(CanvasText, TextIsClippedToItsRectangle)

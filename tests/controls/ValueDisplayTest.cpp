@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 

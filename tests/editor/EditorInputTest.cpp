@@ -1,0 +1,210 @@
+// Real mouse and keyboard input (SendInput) on the real DLL's editor, in a
+// top-most host window: the host callbacks each gesture produces, and what the
+// editor shows afterwards.
+#include "EditorScreen.h"
+#include "PluginEditor.h"
+#include "UrlRecording.h"
+#include "fixtures/win/HostWindow.h"
+#include "fixtures/win/InputSender.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr Point kLeapX{89, 0};
+constexpr Point kPolarizeX{207, 0};
+constexpr Point kImplodeCentre{325, 160};
+constexpr Point kLinkCentre{211, 342};
+
+struct Call {
+    VstInt32 opcode;
+    VstInt32 index;
+    float value;
+    bool operator==(const Call& o) const { return opcode == o.opcode && index == o.index && value == o.value; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Call& c)
+{
+    return out << "{" << c.opcode << ", " << c.index << ", " << c.value << "}";
+}
+
+// The gesture and automation calls, in order; automation with its value.
+std::vector<Call> editCalls()
+{
+    std::vector<Call> out;
+    for (const HostCall& c : RecordingHost::edits())
+        if (c.opcode == audioMasterBeginEdit || c.opcode == audioMasterEndEdit)
+            out.push_back({c.opcode, c.index, 0.0f});
+        else if (c.opcode == audioMasterAutomate)
+            out.push_back({c.opcode, c.index, c.opt});
+    return out;
+}
+
+class EditorInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plugin = std::make_unique<PluginEditor>();
+        ASSERT_TRUE(*plugin);
+        pictures = std::make_unique<EditorPictures>(plugin->module());
+        host = std::make_unique<HostWindow>(100, 100, 417, 403);
+        ASSERT_TRUE(*host);
+        SetWindowPos(host->get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ASSERT_TRUE(plugin->open(host->get()));
+        HostWindow::pump();
+        UpdateWindow(host->get());
+        plugin->idle();
+        plugin->idle();
+        editor = PluginEditor::editorWindow(host->get());
+        ASSERT_NE(editor, nullptr);
+        RecordingHost::reset();
+    }
+    void TearDown() override
+    {
+        input.releaseAll();
+        if (plugin)
+            plugin->close();
+        host.reset();
+        plugin.reset();
+    }
+
+    POINT screen(Point p) const
+    {
+        POINT s{p.x, p.y};
+        ClientToScreen(editor, &s);
+        return s;
+    }
+    // Presses at from, moves through path from a second thread while the editor's
+    // tracking loop runs on this one, then releases. whileHeld runs on the second
+    // thread just before the release. A modifier key goes down after the last
+    // move before the press: every move resets Wine's modifiers.
+    void gesture(Point from, std::vector<Point> path = {}, const std::function<void()>& whileHeld = nullptr,
+                 int modifier = 0)
+    {
+        input.moveTo(screen(from));
+        HostWindow::pump();
+        if (modifier) {
+            host->activate();
+            InputSender::settleKeyboard();
+            input.pressKey(modifier);
+            HostWindow::pump();
+            ASSERT_TRUE(GetAsyncKeyState(modifier) & 0x8000) << "Wine dropped the key";
+        }
+        std::atomic<bool> done{false};
+        input.press(InputSender::Button::left);
+        std::thread mover([&] {
+            Sleep(60);
+            for (const Point& p : path) {
+                input.moveTo(screen(p));
+                Sleep(30);
+            }
+            Sleep(60);
+            if (whileHeld)
+                whileHeld();
+            input.release(InputSender::Button::left);
+            done = true;
+        });
+        while (!done) {
+            HostWindow::pump();
+            Sleep(2);
+        }
+        mover.join();
+        if (modifier)
+            input.releaseKey(modifier);
+        HostWindow::pump();
+        plugin->idle();
+    }
+    void expectLeapDisplay(float value)
+    {
+        const PixelReader shot = grabEditor(editor);
+        EXPECT_EQ(describe(inkOf(shot, art::kLeapDisplay, pictures->background)),
+                  describe(inkOfText(leapText(value), art::kLeapDisplay, pictures->background)))
+            << "\"" << leapText(value) << "\"";
+    }
+
+    std::unique_ptr<PluginEditor> plugin;
+    std::unique_ptr<EditorPictures> pictures;
+    std::unique_ptr<HostWindow> host;
+    HWND editor = nullptr;
+    InputSender input;
+};
+
+TEST_F(EditorInput, LeapPressAtY110AutomatesPoint8InsideOneGesture)
+{
+    gesture(Point{kLeapX.x, 110});
+    const std::vector<Call> expected{
+        {audioMasterBeginEdit, 0, 0.0f}, {audioMasterAutomate, 0, 0.8f}, {audioMasterEndEdit, 0, 0.0f}};
+    EXPECT_EQ(editCalls(), expected);
+    EXPECT_EQ(plugin->getParameter(0), 0.8f);
+    EXPECT_EQ(leapText(0.8f), "58 samples");
+    expectLeapDisplay(0.8f);
+    EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{0.8f, 0.5f}), art::kLeapFader),
+              "");
+}
+
+TEST_F(EditorInput, DraggingThePolarizeFaderFollowsThePointerUntilRelease)
+{
+    gesture(Point{kPolarizeX.x, 110}, {{kPolarizeX.x, 150}, {kPolarizeX.x, 200}, {kPolarizeX.x, 240}});
+    const std::vector<Call> calls = editCalls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls.front(), (Call{audioMasterBeginEdit, 1, 0.0f}));
+    EXPECT_EQ(calls.back(), (Call{audioMasterEndEdit, 1, 0.0f}));
+    const float last = static_cast<float>(1.0 - (240.0 - 73.0) / 185.0);
+    EXPECT_EQ(calls[calls.size() - 2], (Call{audioMasterAutomate, 1, last}));
+    for (size_t i = 2; i + 1 < calls.size(); ++i)
+        EXPECT_LT(calls[i].value, calls[i - 1].value) << "falling as the pointer goes down";
+    EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{0.0f, last}), art::kPolarizeFader),
+              "");
+}
+
+TEST_F(EditorInput, ControlClickRestoresTheDefaultsWithoutAGesture)
+{
+    plugin->setParameter(0, 0.8f);
+    plugin->setParameter(1, 0.9f);
+    plugin->idle();
+    RecordingHost::reset();
+    gesture(Point{kLeapX.x, 200}, {}, nullptr, VK_CONTROL);
+    gesture(Point{kPolarizeX.x, 200}, {}, nullptr, VK_CONTROL);
+    const std::vector<Call> expected{{audioMasterAutomate, 0, 0.09f}, {audioMasterAutomate, 1, 0.5f}};
+    EXPECT_EQ(editCalls(), expected);
+    EXPECT_EQ(leapText(0.09f), "3 samples");
+    expectLeapDisplay(0.09f);
+}
+
+TEST_F(EditorInput, ImplodeSendsOnePointZeroZeroZeroOneThenZero)
+{
+    gesture(kImplodeCentre);
+    EXPECT_EQ(plugin->getParameter(2), 1.0001f);
+    EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{0.0f, 0.5f, 1.0001f}),
+                           art::kImplodeButton),
+              "")
+        << "on";
+    gesture(kImplodeCentre);
+    const std::vector<Call> expected{{audioMasterBeginEdit, 2, 0.0f}, {audioMasterAutomate, 2, 1.0001f},
+                                     {audioMasterEndEdit, 2, 0.0f},   {audioMasterBeginEdit, 2, 0.0f},
+                                     {audioMasterAutomate, 2, 0.0f},  {audioMasterEndEdit, 2, 0.0f}};
+    EXPECT_EQ(editCalls(), expected);
+    EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{}), art::kImplodeButton), "")
+        << "off";
+}
+
+TEST_F(EditorInput, TheLinkOpensTheHomePageOnceAndChangesNoParameter)
+{
+    UrlRecording recording;
+    ASSERT_TRUE(recording);
+    std::string whileHeld;
+    gesture(kLinkCentre, {}, [&] {
+        whileHeld = differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{0.0f, 0.5f, 0.0f, false, true}),
+                                 art::kLinkButton);
+    });
+    EXPECT_EQ(whileHeld, "") << "the pressed image while held";
+    EXPECT_EQ(recording.waitFor(1), std::vector<std::string>{"http://www.grimbolt.example/"});
+    EXPECT_TRUE(editCalls().empty());
+    EXPECT_EQ(differenceOutsideDisplays(grabEditor(editor), expectedEditor(*pictures, EditorState{})), "");
+}
+
+} // namespace

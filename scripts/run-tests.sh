@@ -13,11 +13,6 @@ if grep -q '^CMAKE_TOOLCHAIN_FILE.*mingw' "$build/CMakeCache.txt" 2>/dev/null; t
   fw_wine_up
 fi
 cd "$build"
-# Everything else in parallel first, then the tests that drive the one mouse and
-# keyboard of the display, alone.
-status=0
-ctest --output-on-failure --timeout 300 -j "${FW_TEST_JOBS:-$(nproc)}" -LE '^input$' "$@" </dev/null || status=1
-if ctest -N -L '^input$' "$@" </dev/null | grep -q 'Test *#'; then
-  ctest --output-on-failure --timeout 300 -j 1 -L '^input$' "$@" </dev/null || status=1
-fi
-exit $status
+# Input tests are RUN_SERIAL: nothing else runs beside them, since even a window
+# that another test opens makes Wine drop a modifier key that SendInput holds.
+ctest --output-on-failure --timeout 300 -j "${FW_TEST_JOBS:-$(nproc)}" "$@" </dev/null

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# `make demo`: a short stereo test signal (and its mono mix) through both 32-bit
+# DLLs with a few parameter settings, into out/*.wav, under Wine in a prefix and
+# Xvfb display of its own; prints flickhost info for both DLLs.
+set -eu
+cd "$(dirname "$0")/.."
+host=dist/win32/flickhost.exe
+for f in "$host" dist/win32/flickwise_stereo.dll dist/win32/flickwise_mono.dll; do
+  [ -f "$f" ] || { echo "demo: $f is missing (run make build)" >&2; exit 1; }
+done
+mkdir -p out
+
+# Two seconds at 44.1 kHz: a 441 Hz sine on the left, 662 Hz on the right, and a
+# burst of noise from 0.8 s to 1.2 s; 16-bit PCM. The mono file is their mix.
+/usr/bin/python3 - out/signal-stereo.wav out/signal-mono.wav <<'PYTHON'
+import math, random, struct, sys, wave
+rate, seconds = 44100, 2.0
+random.seed(1)
+frames = []
+for i in range(int(rate * seconds)):
+    t = i / rate
+    burst = 0.6 * (random.random() * 2 - 1) if 0.8 <= t < 1.2 else 0.0
+    frames.append((0.4 * math.sin(2 * math.pi * 441 * t) + burst,
+                   0.4 * math.sin(2 * math.pi * 662 * t) + burst))
+def write(path, channels, samples):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b"".join(struct.pack("<h", max(-32768, min(32767, round(s * 32767)))) for s in samples))
+write(sys.argv[1], 2, [s for frame in frames for s in frame])
+write(sys.argv[2], 1, [(l + r) / 2 for l, r in frames])
+PYTHON
+
+export FW_PREFIX=${FW_PREFIX:-$PWD/build/wineprefix-demo}
+export FW_KEEPALIVE=$PWD/build/win32/tools/keepalive/keepalive.exe
+# shellcheck source=wine-env.sh
+. scripts/wine-env.sh
+fw_wine_up
+
+flickhost() { wine "$host" "$@" </dev/null 2>&1 | tr -d '\r'; }
+
+for variant in stereo mono; do
+  echo "== flickhost info dist/win32/flickwise_$variant.dll"
+  flickhost info "dist/win32/flickwise_$variant.dll"
+done
+
+# name, DLL, input, parameters: leap is 0, polarize 1, implode 2.
+renders=(
+  "stereo-default         stereo signal-stereo"
+  "stereo-leap-0.5-flip   stereo signal-stereo --param 0=0.5 --param 1=1"
+  "stereo-leap-1-half     stereo signal-stereo --param 0=1 --param 1=0.75"
+  "stereo-implode         stereo signal-stereo --param 0=0.1 --param 1=0 --param 2=1"
+  "mono-default           mono   signal-mono"
+  "mono-leap-0.06-flip    mono   signal-mono   --param 0=0.06 --param 1=1"
+)
+echo "== renders"
+for line in "${renders[@]}"; do
+  # shellcheck disable=SC2086
+  set -- $line
+  name=$1 variant=$2 input=$3
+  shift 3
+  printf '%-22s ' "$name:"
+  flickhost render "dist/win32/flickwise_$variant.dll" "out/$input.wav" "out/$name.wav" "$@"
+done
+
+# Editor screenshots (out/editor-default.png, out/editor-moved.png) are added here
+# by the editor's demo step.
+
+echo "== demo files in $PWD/out"
+ls -l out | tail -n +2

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Part of `make test`, after the ctest suites: flickhost validate on the four
+# shipped DLLs (win32 and win64, stereo and mono), under Wine in a prefix and
+# Xvfb display of its own. Each DLL gets its own random seed, which validate
+# prints, so that a failure can be repeated with --seed.
+#   FW_VALIDATE_ARGS  more arguments for validate, e.g. "--quick" or "--seed 7"
+set -eu
+cd "$(dirname "$0")/.."
+export FW_PREFIX=${FW_PREFIX:-$PWD/build/wineprefix-validate}
+export FW_KEEPALIVE=$PWD/build/win32/tools/keepalive/keepalive.exe
+# shellcheck source=wine-env.sh
+. scripts/wine-env.sh
+fw_wine_up
+
+passed=0
+failed=0
+summary=""
+log=$(mktemp)
+for bits in 32 64; do
+  host=dist/win$bits/flickhost.exe
+  for variant in stereo mono; do
+    dll=dist/win$bits/flickwise_$variant.dll
+    start=$SECONDS
+    if [ ! -f "$host" ] || [ ! -f "$dll" ]; then
+      result="missing $host or $dll (run make build)"
+      status=1
+    else
+      echo "== validate win$bits $variant"
+      set +e
+      # shellcheck disable=SC2086
+      wine "$host" validate "$dll" ${FW_VALIDATE_ARGS:-} </dev/null 2>&1 | tr -d '\r' | tee "$log"
+      status=${PIPESTATUS[0]}
+      set -e
+      result=$(tail -n 1 "$log")
+    fi
+    if [ "$status" -eq 0 ]; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      result="FAILED: $result"
+    fi
+    summary="$summary  win$bits $variant: $result ($((SECONDS - start)) s)"$'\n'
+  done
+done
+rm -f "$log"
+echo "== validate summary"
+printf '%s' "$summary"
+echo "validate: $passed of $((passed + failed)) DLLs passed"
+[ "$failed" -eq 0 ]

@@ -143,31 +143,37 @@ HRESULT STDMETHODCALLTYPE DropTarget::DragOver(DWORD keyState, POINTL, DWORD* ef
 
 HRESULT STDMETHODCALLTYPE DropTarget::DragLeave() { return S_OK; }
 
-HRESULT STDMETHODCALLTYPE DropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD*)
+HRESULT STDMETHODCALLTYPE DropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect)
 {
+    bool taken = false;
     try {
-        if (!frame || !data)
-            return S_OK;
-        Medium medium;
-        if (medium.get(data, CF_TEXT)) {
-            if (HGLOBAL memory = medium.memory())
-                deliverText(memory);
-        } else if (medium.get(data, CF_HDROP)) {
-            if (HGLOBAL memory = medium.memory())
-                deliverFiles(memory);
+        if (frame && data) {
+            Medium medium;
+            if (medium.get(data, CF_TEXT)) {
+                if (HGLOBAL memory = medium.memory())
+                    taken = deliverText(memory);
+            } else if (medium.get(data, CF_HDROP)) {
+                if (HGLOBAL memory = medium.memory())
+                    taken = deliverFiles(memory);
+            }
         }
     } catch (...) {
     }
+    // The views copy what they take: a source told "move" (or left with the
+    // allowed set it passed in) could delete the user's original.
+    if (effect)
+        *effect = taken ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     return S_OK;
 }
 
-void DropTarget::deliverText(HGLOBAL memory)
+bool DropTarget::deliverText(HGLOBAL memory)
 {
     LockedMemory locked(memory);
     SIZE_T size = GlobalSize(memory);
     if (!locked.data || !size)
-        return;
-    SIZE_T length = size < SIZE_T(std::numeric_limits<int32_t>::max()) ? size : SIZE_T(std::numeric_limits<int32_t>::max());
+        return false;
+    const SIZE_T most = SIZE_T(std::numeric_limits<int32_t>::max());
+    SIZE_T length = size < most ? size : most;
     char* text = static_cast<char*>(locked.data);
     // Views read the text up to its zero; a block without one gets a terminated
     // copy, so nobody reads past it. Terminated text is handed on where it lies.
@@ -175,7 +181,7 @@ void DropTarget::deliverText(HGLOBAL memory)
     if (!std::memchr(text, 0, length)) {
         copy.reset(new (std::nothrow) char[length + 1]);
         if (!copy)
-            return;
+            return false;
         std::memcpy(copy.get(), text, length);
         copy[length] = 0;
         text = copy.get();
@@ -183,22 +189,22 @@ void DropTarget::deliverText(HGLOBAL memory)
     Point where;
     frame->getMousePosition(where);
     char* items[1] = {text};
-    frame->receiveDrop(items, static_cast<int32_t>(length), dropText, where);
+    return frame->receiveDrop(items, static_cast<int32_t>(length), dropText, where);
 }
 
-void DropTarget::deliverFiles(HGLOBAL memory)
+bool DropTarget::deliverFiles(HGLOBAL memory)
 {
     if (!isWellFormedFileList(memory))
-        return;
+        return false;
     HDROP drop = static_cast<HDROP>(memory);
     UINT files = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
     if (files == 0 || files > UINT(std::numeric_limits<int32_t>::max()) ||
         files > std::numeric_limits<SIZE_T>::max() / kDropNameSize)
-        return;
+        return false;
     std::unique_ptr<char[]> names(new (std::nothrow) char[SIZE_T(files) * kDropNameSize]);
     std::unique_ptr<char*[]> items(new (std::nothrow) char*[files]);
     if (!names || !items)
-        return;
+        return false;
     int32_t stored = 0;
     for (UINT i = 0; i < files; ++i) {
         // A name that does not fit the buffer whole cannot be read: a cut path
@@ -213,7 +219,11 @@ void DropTarget::deliverFiles(HGLOBAL memory)
         resolveShortcut(name, name, kDropNameSize);
         items[stored++] = name;
     }
+    // A list of which no name could be read is no drop (some systems count an
+    // empty list as one empty name).
+    if (stored == 0)
+        return false;
     Point where;
     frame->getMousePosition(where);
-    frame->receiveDrop(items.get(), stored, dropFiles, where);
+    return frame->receiveDrop(items.get(), stored, dropFiles, where);
 }

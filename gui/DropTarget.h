@@ -31,8 +31,9 @@ protected:
     virtual ~DropTarget();
 
 private:
-    void deliverText(HGLOBAL memory);
-    void deliverFiles(HGLOBAL memory);
+    // Whether a view took the data.
+    bool deliverText(HGLOBAL memory);
+    bool deliverFiles(HGLOBAL memory);
 
     int32_t refCount;
     bool accept;

@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "DropTarget.h"
+#include "MouseInput.h"
 #include "WindowClass.h"
 #include "WindowDC.h"
 #include "controls/EditorBase.h"
@@ -298,7 +299,7 @@ View* Frame::getViewUnderMouse()
 bool Frame::getMousePosition(Point& out)
 {
     POINT cursor{};
-    GetCursorPos(&cursor);
+    MouseInput::cursorPosition(cursor);
     out = Point{static_cast<int32_t>(cursor.x), static_cast<int32_t>(cursor.y)};
     RECT bounds;
     if (window && GetWindowRect(window, &bounds)) {

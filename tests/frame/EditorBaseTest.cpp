@@ -1,0 +1,330 @@
+// The editor base: its rectangle, open and idle with the update flag, knob mode,
+// key hooks, and the throttled idle that keeps the host alive during a drag.
+#include "FrameFixture.h"
+
+#include "controls/IdleClock.h"
+#include "fixtures/RecordingHost.h"
+#include "gui/Frame.h"
+
+#include <gtest/gtest.h>
+
+#include <ole2.h>
+
+#include <thread>
+#include <vector>
+
+using namespace fwtest;
+
+namespace {
+
+// The test's own time: sleeping advances it, nothing else does.
+struct FakeTime {
+    static uint32_t now;
+    static std::vector<uint32_t> sleeps;
+    static uint32_t ticks() { return now; }
+    static void sleep(uint32_t milliseconds)
+    {
+        sleeps.push_back(milliseconds);
+        now += milliseconds;
+    }
+};
+uint32_t FakeTime::now = 0;
+std::vector<uint32_t> FakeTime::sleeps;
+const IdleClock fakeClock{FakeTime::ticks, FakeTime::sleep};
+
+class FakeClockScope {
+public:
+    explicit FakeClockScope(uint32_t start)
+    {
+        FakeTime::now = start;
+        FakeTime::sleeps.clear();
+        setIdleClock(&fakeClock);
+    }
+    ~FakeClockScope() { setIdleClock(nullptr); }
+};
+
+class EditorBaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { RecordingHost::reset(); }
+};
+
+TEST_F(EditorBaseTest, GetRectBeforeOpenHandsOutTheEditorsOwnRectangle)
+{
+    TestEffect effect;
+    TestEditor* editor = effect.testEditor();
+    ERect* rect = nullptr;
+    EXPECT_TRUE(editor->getRect(&rect));
+    ASSERT_EQ(rect, &editor->rectangle()) << "the address of the member, which stays valid";
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, 403);
+    EXPECT_EQ(rect->right, 417);
+    EXPECT_EQ(editor->getFrame(), nullptr);
+    EXPECT_TRUE(editor->getRect(nullptr)) << "a null out-argument is ignored";
+}
+
+TEST_F(EditorBaseTest, ConstructionRegistersWithTheEffectAndRaisesTheEditorFlag)
+{
+    TestEffect effect;
+    EXPECT_EQ(effect.getEditor(), effect.testEditor());
+    EXPECT_NE(effect.getAeffect()->flags & effFlagsHasEditor, 0);
+    EXPECT_EQ(effect.testEditor()->getEffect(), &effect);
+    EXPECT_FALSE(effect.testEditor()->isInHostIdle());
+    EXPECT_FALSE(effect.testEditor()->updatePending());
+}
+
+TEST_F(EditorBaseTest, BaseOpenStoresTheParentPostsAnUpdateAndAnswersZero)
+{
+    TestEffect effect;
+    TestEditor* editor = effect.testEditor();
+    int parent = 0;
+    EXPECT_FALSE(editor->EditorBase::open(&parent));
+    EXPECT_EQ(editor->parentWindow(), &parent);
+    EXPECT_TRUE(editor->updatePending());
+    EXPECT_EQ(editor->getFrame(), nullptr);
+}
+
+TEST_F(EditorBaseTest, IdleServesThePostedUpdateOnceAndRedrawsDirtyViews)
+{
+    HostWindow host;
+    TestEffect effect;
+    TestEditor* editor = effect.testEditor();
+    ASSERT_TRUE(editor->open(host.get()));
+    paintNow(editor->getFrame()->getWindow());
+    ProbeView* probe = editor->probe;
+    int32_t painted = probe->draws;
+
+    editor->idle();
+    EXPECT_EQ(editor->updates, 1);
+    EXPECT_FALSE(editor->updatePending());
+    EXPECT_EQ(probe->draws, painted + 1) << "the first idle after the paint redraws the Frame";
+    editor->idle();
+    EXPECT_EQ(editor->updates, 1);
+
+    editor->setParameter(1, 0.5f);
+    EXPECT_TRUE(editor->updatePending()) << "setParameter of the base posts an update";
+    editor->idle();
+    EXPECT_EQ(editor->updates, 2);
+
+    int32_t before = probe->draws;
+    editor->redrawNow(nullptr);
+    EXPECT_EQ(probe->draws, before + 1);
+
+    editor->close();
+    EXPECT_EQ(editor->getFrame(), nullptr);
+    editor->postUpdate();
+    editor->idle(); // no frame: only the update flag is served
+    EXPECT_EQ(editor->updates, 3);
+    editor->redrawNow(nullptr);
+}
+
+TEST_F(EditorBaseTest, KnobModeAnswersOneForAnyValueAndIsSharedByTheProcess)
+{
+    TestEffect first;
+    TestEffect second;
+    for (VstInt32 mode : {2, 0, -7, 1000, 1}) {
+        EXPECT_TRUE(first.testEditor()->setKnobMode(mode));
+        EXPECT_EQ(EditorBase::knobMode(), mode);
+    }
+    EXPECT_TRUE(second.testEditor()->setKnobMode(2));
+    EXPECT_EQ(EditorBase::knobMode(), 2);
+}
+
+TEST_F(EditorBaseTest, KeyHooksAnswerNotUsedAndTheWheelIsRefusedWhileClosed)
+{
+    TestEffect effect;
+    EditorBase* editor = effect.testEditor();
+    VstKeyCode key{'a', 4, 8};
+    EXPECT_EQ(editor->EditorBase::onKeyDown(key), -1);
+    EXPECT_EQ(editor->EditorBase::onKeyUp(key), -1);
+    EXPECT_FALSE(editor->onWheel(1.0f));
+}
+
+TEST_F(EditorBaseTest, EffEditIdleInsideTheHostsIdleReturnsAtOnce)
+{
+    HostWindow host;
+    TestEffect effect;
+    TestEditor* editor = effect.testEditor();
+    ASSERT_TRUE(editor->open(host.get()));
+    paintNow(editor->getFrame()->getWindow());
+    editor->idle();
+    editor->idle();
+    ProbeView* probe = editor->probe;
+    probe->setDirty(true);
+
+    struct Seen {
+        bool inHostIdle = false;
+        int32_t updates = -1;
+        int32_t draws = -1;
+    } seen;
+    RecordingHost::onIdle([&] {
+        seen.inHostIdle = editor->isInHostIdle();
+        editor->postUpdate();
+        effect.dispatch(effEditIdle); // what several hosts do inside audioMasterIdle
+        seen.updates = editor->updates;
+        seen.draws = probe->draws;
+    });
+    FakeClockScope clock(editor->lastIdle() + 100); // due at once
+    int32_t updatesBefore = editor->updates;
+    editor->idleWhileTracking();
+    RecordingHost::onIdle(nullptr);
+
+    ASSERT_EQ(RecordingHost::count(audioMasterIdle), 1);
+    EXPECT_TRUE(seen.inHostIdle);
+    EXPECT_EQ(seen.updates, updatesBefore) << "the nested idle did nothing";
+    EXPECT_FALSE(editor->isInHostIdle());
+    EXPECT_TRUE(editor->updatePending());
+    editor->idle();
+    EXPECT_EQ(editor->updates, updatesBefore + 1) << "the next idle outside serves it";
+    editor->close();
+}
+
+struct TrackingCase {
+    const char* name;
+    uint32_t last;    // when the host was idled last
+    uint32_t now;     // when the pass runs
+    bool sleeps;      // 4 ms
+    bool hostIdle;
+};
+
+TEST_F(EditorBaseTest, IdleWhileTrackingSleepsWithin100MsAndIdlesTheHostAfter50)
+{
+    const TrackingCase cases[] = {
+        {"just idled", 1000, 1000, true, false},
+        {"45 ms on: 49 after the sleep", 1000, 1045, true, false},
+        {"46 ms on: 50 after the sleep", 1000, 1046, true, true},
+        {"99 ms on", 1000, 1099, true, true},
+        {"100 ms on: no sleep", 1000, 1100, false, true},
+        {"long ago", 1000, 90000, false, true},
+        {"wrapped, 32 ms on", 0xFFFFFFF0u, 0x10, true, false},
+        {"wrapped, 64 ms on", 0xFFFFFFF0u, 0x30, true, true},
+        {"wrapped, 512 ms on: no sleep", 0xFFFFFF00u, 0x100, false, true},
+        {"about to wrap, 5 ms on", 0xFFFFFFF0u, 0xFFFFFFF5u, true, false},
+        {"ends on the wrap", 0xFFFFFFC0u, 0xFFFFFFFCu, true, true},
+    };
+    for (const TrackingCase& c : cases) {
+        RecordingHost::reset();
+        FakeClockScope clock(c.last);
+        TestEffect effect;
+        TestEditor* editor = effect.testEditor();
+        ASSERT_EQ(editor->lastIdle(), c.last);
+        FakeTime::now = c.now;
+        editor->postUpdate();
+        editor->idleWhileTracking();
+        EXPECT_EQ(editor->updates, 1) << c.name << ": the editor's own idle runs on every pass";
+        EXPECT_EQ(FakeTime::sleeps, c.sleeps ? std::vector<uint32_t>{4} : std::vector<uint32_t>{}) << c.name;
+        EXPECT_EQ(RecordingHost::count(audioMasterIdle), c.hostIdle ? 1 : 0) << c.name;
+        uint32_t expectedLast = c.hostIdle ? c.now + (c.sleeps ? 4 : 0) : c.last;
+        EXPECT_EQ(editor->lastIdle(), expectedLast) << c.name;
+    }
+}
+
+TEST_F(EditorBaseTest, BackToBackPassesSleepEachTimeAndIdleTheHostEvery52Ms)
+{
+    FakeClockScope clock(5000);
+    TestEffect effect;
+    TestEditor* editor = effect.testEditor();
+    std::vector<int32_t> idledAt;
+    for (int32_t pass = 1; pass <= 40; ++pass) {
+        int before = RecordingHost::count(audioMasterIdle);
+        editor->idleWhileTracking();
+        if (RecordingHost::count(audioMasterIdle) != before)
+            idledAt.push_back(pass);
+    }
+    EXPECT_EQ(FakeTime::sleeps.size(), 40u);
+    EXPECT_EQ(idledAt, (std::vector<int32_t>{13, 26, 39})) << "13 passes of 4 ms reach 50";
+    for (const HostCall& call : RecordingHost::calls())
+        if (call.opcode == audioMasterIdle) {
+            EXPECT_EQ(call.index, 0);
+            EXPECT_EQ(call.value, 0);
+        }
+}
+
+TEST_F(EditorBaseTest, TheHostIdleDispatchesOneWaitingPaintAtMost)
+{
+    HostWindow host;
+    TestEffect first;
+    TestEffect second;
+    ASSERT_TRUE(first.testEditor()->open(host.get()));
+    ASSERT_TRUE(second.testEditor()->open(host.get()));
+    Frame* frames[] = {first.testEditor()->getFrame(), second.testEditor()->getFrame()};
+    ValidateRect(host.get(), nullptr);
+    InvalidateRect(frames[0]->getWindow(), nullptr, FALSE);
+    InvalidateRect(frames[1]->getWindow(), nullptr, FALSE);
+    // Only a paint ends a Frame's wait for its first paint, so the flags count paints.
+    auto painted = [&] { return !frames[0]->isAwaitingFirstPaint() + !frames[1]->isAwaitingFirstPaint(); };
+
+    FakeClockScope clock(first.testEditor()->lastIdle() + 100);
+    first.testEditor()->idleWhileTracking();
+    EXPECT_EQ(painted(), 1) << "one paint per host idle";
+    FakeTime::now += 100;
+    first.testEditor()->idleWhileTracking();
+    EXPECT_EQ(painted(), 2);
+    first.testEditor()->close();
+    second.testEditor()->close();
+}
+
+TEST_F(EditorBaseTest, WithoutAnEffectTheTrackingIdleSkipsTheHost)
+{
+    FakeClockScope clock(0);
+    TestEditor editor(nullptr);
+    FakeTime::now = 500;
+    editor.idleWhileTracking();
+    EXPECT_TRUE(FakeTime::sleeps.empty());
+    EXPECT_EQ(editor.lastIdle(), 500u);
+    EXPECT_EQ(RecordingHost::calls().size(), 0u);
+}
+
+TEST_F(EditorBaseTest, RealTimeTrackingSleepsAndIdlesTheHostNowAndThen)
+{
+    TestEffect effect;
+    TestEditor* editor = effect.testEditor();
+    const DWORD start = GetTickCount();
+    int32_t passes = 0;
+    while (GetTickCount() - start < 300) {
+        editor->idleWhileTracking();
+        ++passes;
+    }
+    // Loose bounds: a busy machine sleeps longer, never shorter.
+    EXPECT_LE(passes, 300 / 3) << "each pass sleeps about 4 ms";
+    const int idles = RecordingHost::count(audioMasterIdle);
+    EXPECT_GE(idles, 2);
+    EXPECT_LE(idles, 300 / 45 + 1);
+}
+
+TEST_F(EditorBaseTest, OleIsInitialisedForTheEditorsLifeAndOnlyBalancedWhenItWasTaken)
+{
+    std::thread([] {
+        auto effect = new TestEffect;
+        EXPECT_EQ(OleInitialize(nullptr), S_FALSE) << "the editor initialised it";
+        OleUninitialize();
+        delete effect;
+        EXPECT_EQ(OleInitialize(nullptr), S_OK) << "and uninitialised it when it went";
+        OleUninitialize();
+    }).join();
+
+    std::thread([] {
+        // A host thread that is already in the multi-threaded apartment.
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        delete new TestEffect;
+        EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE) << "the host's COM state is intact";
+        CoUninitialize();
+        CoUninitialize();
+    }).join();
+}
+
+TEST_F(EditorBaseTest, DestroyingTheEditorWithTheWindowOpenTakesTheWindowWithIt)
+{
+    HostWindow host;
+    auto effect = new TestEffect;
+    ASSERT_EQ(effect->dispatch(effEditOpen, 0, 0, host.get()), 1);
+    bool probeDestroyed = false;
+    effect->testEditor()->probe->destroyed = &probeDestroyed;
+    ASSERT_EQ(childWindowCount(host.get()), 1);
+    effect->dispatch(effClose); // some hosts close the effect without effEditClose
+    EXPECT_EQ(childWindowCount(host.get()), 0);
+    EXPECT_TRUE(probeDestroyed);
+    EXPECT_FALSE(toolkitClassRegistered());
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "FrameFixture.h"
+
+#include "fixtures/RecordingHost.h"
+#include "gui/Canvas.h"
+#include "gui/Frame.h"
+#include "gui/WindowClass.h"
+#include "effect/ModuleInstance.h"
+
+#include <cstring>
+
+namespace fwtest {
+
+COLORREF backgroundPixel(int32_t x, int32_t y) { return RGB(12 + x, 200 - y, 40); }
+
+namespace {
+
+const char* hostClassName()
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA host{};
+        host.lpfnWndProc = DefWindowProcA;
+        host.hInstance = GetModuleHandleA(nullptr);
+        host.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        host.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        host.lpszClassName = "FlickwiseTestHost";
+        RegisterClassA(&host);
+        registered = true;
+    }
+    return "FlickwiseTestHost";
+}
+
+BOOL CALLBACK countWindow(HWND, LPARAM counter)
+{
+    ++*reinterpret_cast<int32_t*>(counter);
+    return TRUE;
+}
+
+} // namespace
+
+HostWindow::HostWindow(int32_t x, int32_t y, bool topMost, int32_t width, int32_t height)
+{
+    RECT outer{0, 0, width, height};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    window = CreateWindowExA(topMost ? WS_EX_TOPMOST : 0, hostClassName(), "Flickwise test host",
+                             WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, outer.right - outer.left,
+                             outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (window) {
+        UpdateWindow(window);
+        pump();
+    }
+}
+
+HostWindow::~HostWindow() { destroy(); }
+
+void HostWindow::destroy()
+{
+    if (window)
+        DestroyWindow(window);
+    window = nullptr;
+    pump();
+}
+
+void pump()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+void pumpFor(DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    do {
+        pump();
+        Sleep(5);
+    } while (GetTickCount() - start < milliseconds);
+    pump();
+}
+
+COLORREF pixelAt(HWND window, int32_t x, int32_t y)
+{
+    HDC dc = GetDC(window);
+    COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return colour;
+}
+
+void paintNow(HWND window) { RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
+
+int32_t childWindowCount(HWND parent)
+{
+    int32_t count = 0;
+    if (parent)
+        EnumChildWindows(parent, countWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+int32_t threadWindowCount()
+{
+    int32_t count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+int32_t liveGdiObjects()
+{
+    if (DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS))
+        return static_cast<int32_t>(counted);
+    int32_t live = 0;
+    for (uintptr_t slot = 1; slot < 0x10000; ++slot)
+        live += GetObjectType(reinterpret_cast<HGDIOBJ>(slot)) != 0;
+    return live;
+}
+
+bool toolkitClassRegistered()
+{
+    WNDCLASSEXA info{};
+    info.cbSize = sizeof info;
+    return GetClassInfoExA(moduleInstance, windowClassName(), &info) != 0;
+}
+
+ProbeView::ProbeView(const Rect& size, COLORREF colour) : View(size), colour(colour) {}
+
+ProbeView::~ProbeView()
+{
+    if (destroyed)
+        *destroyed = true;
+}
+
+void ProbeView::draw(Canvas* canvas)
+{
+    ++draws;
+    if (!canvas || !canvas->getDeviceContext())
+        return;
+    // Straight GDI, so these tests see the Frame's routing and nothing of the canvas's own drawing.
+    RECT block{size.left, size.top, size.right, size.bottom};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(canvas->getDeviceContext(), &block, brush);
+    DeleteObject(brush);
+}
+
+void ProbeView::mouseDown(Canvas* canvas, Point& where)
+{
+    ++mouseDowns;
+    lastWhere = where;
+    lastCanvasHadWindow = canvas && canvas->getWindow() && canvas->getDeviceContext();
+    if (onMouseDown)
+        onMouseDown(this, canvas);
+}
+
+bool ProbeView::receiveDrop(char** items, int32_t count, DropKind kind, Point& where)
+{
+    ++drops;
+    lastKind = kind;
+    lastCount = count;
+    lastWhere = where;
+    dropped.clear();
+    lastFirstItem = count > 0 && items ? items[0] : nullptr;
+    if (kind == dropText && count > 0)
+        dropped.emplace_back(items[0]); // read as a naive view would: up to the zero
+    if (kind == dropFiles)
+        for (int32_t i = 0; i < count; ++i)
+            dropped.emplace_back(items[i]);
+    return acceptDrops;
+}
+
+bool ProbeView::wheelTurned(Canvas* canvas, Point& where, float distance)
+{
+    ++wheels;
+    lastWhere = where;
+    lastDistance = distance;
+    lastCanvasHadWindow = canvas && canvas->getWindow() && canvas->getDeviceContext();
+    return wheelAnswer;
+}
+
+bool ProbeView::removedFrom(Frame*)
+{
+    ++removals;
+    return true;
+}
+
+bool ProbeView::attachedTo(Frame* f)
+{
+    ++attachments;
+    lastAttachedTo = f;
+    return true;
+}
+
+TestEditor::TestEditor(AudioEffect* effect) : EditorBase(effect) { rect = ERect{0, 0, 403, 417}; }
+
+bool TestEditor::open(void* ptr)
+{
+    EditorBase::open(ptr);
+    ++opens;
+    Rect size{rect.left, rect.top, rect.right, rect.bottom};
+    frame = new Frame(size, static_cast<HWND>(ptr), this);
+    probe = new ProbeView(Rect{10, 10, 110, 110});
+    frame->addView(probe);
+    return true;
+}
+
+void TestEditor::close()
+{
+    ++closes;
+    delete frame;
+    frame = nullptr;
+    probe = nullptr;
+}
+
+void TestEditor::update() { ++updates; }
+
+VstInt32 TestEditor::onKeyDown(VstKeyCode& key)
+{
+    keysDown.push_back(key);
+    return keyAnswer ? *keyAnswer : EditorBase::onKeyDown(key);
+}
+
+VstInt32 TestEditor::onKeyUp(VstKeyCode& key)
+{
+    keysUp.push_back(key);
+    return keyAnswer ? *keyAnswer : EditorBase::onKeyUp(key);
+}
+
+TestEffect::TestEffect(bool withEditor) : AudioEffectX(RecordingHost::callback, 1, 3)
+{
+    if (withEditor)
+        new TestEditor(this); // registers itself; the effect deletes it
+}
+
+VstIntPtr TestEffect::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    AEffect* record = getAeffect();
+    return record->dispatcher(record, opcode, index, value, ptr, opt);
+}
+
+} // namespace fwtest

@@ -7,10 +7,11 @@
 namespace {
 
 std::mutex lock;
-std::unordered_map<void*, size_t>* blocks = nullptr;
+// Keyed by address value: realloc may free the old block, and only its number is kept.
+std::unordered_map<uintptr_t, size_t>* blocks = nullptr;
 int64_t bytes = 0;
 
-void taken(void* p, size_t size)
+void taken(uintptr_t p, size_t size)
 {
     if (!p)
         return;
@@ -19,46 +20,55 @@ void taken(void* p, size_t size)
         bytes += static_cast<int64_t>(size);
 }
 
-void given(void* p)
+// Returns whether the block was counted, and its size.
+bool given(uintptr_t p, size_t* size = nullptr)
 {
     if (!p)
-        return;
+        return false;
     std::lock_guard<std::mutex> guard(lock);
     if (!blocks)
-        return;
+        return false;
     auto it = blocks->find(p);
     if (it == blocks->end())
-        return; // taken before counting began
+        return false; // taken before counting began
     bytes -= static_cast<int64_t>(it->second);
+    if (size)
+        *size = it->second;
     blocks->erase(it);
+    return true;
 }
 
 void* __cdecl countingMalloc(size_t size)
 {
     void* p = std::malloc(size);
-    taken(p, size);
+    taken(reinterpret_cast<uintptr_t>(p), size);
     return p;
 }
 
 void* __cdecl countingCalloc(size_t count, size_t size)
 {
     void* p = std::calloc(count, size);
-    taken(p, count * size);
+    taken(reinterpret_cast<uintptr_t>(p), count * size);
     return p;
 }
 
 void* __cdecl countingRealloc(void* old, size_t size)
 {
+    // Forgotten before the call, which may free it; counted again if it failed.
+    size_t oldSize = 0;
+    const uintptr_t key = reinterpret_cast<uintptr_t>(old);
+    const bool counted = given(key, &oldSize);
     void* p = std::realloc(old, size);
-    if (p || size == 0)
-        given(old);
-    taken(p, size);
+    if (p)
+        taken(reinterpret_cast<uintptr_t>(p), size);
+    else if (size != 0 && counted)
+        taken(key, oldSize);
     return p;
 }
 
 void __cdecl countingFree(void* p)
 {
-    given(p);
+    given(reinterpret_cast<uintptr_t>(p));
     std::free(p);
 }
 
@@ -68,7 +78,7 @@ PluginHeap::PluginHeap(HMODULE module)
 {
     {
         std::lock_guard<std::mutex> guard(lock);
-        blocks = new std::unordered_map<void*, size_t>();
+        blocks = new std::unordered_map<uintptr_t, size_t>();
         bytes = 0;
     }
     const std::pair<const char*, void*> functions[] = {

@@ -18,12 +18,12 @@ struct Variant {
     const char* dll;
     int channels;
     VstInt32 uniqueID;
-    VstInt32 flagsWithoutEditor;
+    VstInt32 flags; // with effFlagsHasEditor: the DLLs carry their editor
 };
 
 const Variant kVariants[] = {
-    {"flickwise_stereo.dll", 2, 0x466C6953, 536},
-    {"flickwise_mono.dll", 1, 0x466C6963, 528},
+    {"flickwise_stereo.dll", 2, 0x466C6953, 537},
+    {"flickwise_mono.dll", 1, 0x466C6963, 529},
 };
 
 class PluginDll : public ::testing::TestWithParam<Variant> {
@@ -61,7 +61,7 @@ TEST_P(PluginDll, MainBuildsTheRecordThroughTheExport)
     EXPECT_EQ(effect->numInputs, GetParam().channels);
     EXPECT_EQ(effect->numOutputs, GetParam().channels);
     EXPECT_EQ(effect->uniqueID, GetParam().uniqueID);
-    EXPECT_EQ(effect->flags & ~effFlagsHasEditor, GetParam().flagsWithoutEditor);
+    EXPECT_EQ(effect->flags, GetParam().flags);
     EXPECT_EQ(effect->numParams, 3);
     EXPECT_EQ(effect->numPrograms, 1);
     EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 1);

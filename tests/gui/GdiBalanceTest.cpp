@@ -1,6 +1,7 @@
 // Ten thousand canvases, offscreen canvases and masked draws, with the drawing
-// layer built to count every GDI object and device context that it holds
-// (Wine's GetGuiResources reports nothing). Whatever a cycle takes, it gives back.
+// layer built to count every GDI object and device context that it holds, and
+// Wine's own handle table counted beside (its GetGuiResources reports nothing).
+// Whatever a cycle takes, it gives back.
 #include "gui/Bitmap.h"
 #include "gui/Canvas.h"
 #include "gui/GdiCounter.h"
@@ -17,38 +18,76 @@ namespace {
 
 constexpr int kCycles = 10000;
 
-std::array<int32_t, GdiCounter::kindCount> held()
+// Our own counts, and every live handle of Wine's GDI table (whose low word is
+// the slot; GetGuiResources answers 0 there), which also sees what bypasses them.
+struct Holding {
+    std::array<int32_t, GdiCounter::kindCount> counted;
+    int32_t tableHandles;
+};
+
+int32_t liveTableHandles()
 {
-    return {GdiCounter::live(GdiCounter::object), GdiCounter::live(GdiCounter::memoryContext),
-            GdiCounter::live(GdiCounter::windowContext)};
+    if (DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS))
+        return static_cast<int32_t>(reported);
+    int32_t live = 0;
+    for (uintptr_t slot = 1; slot < 0x10000; ++slot)
+        live += GetObjectType(reinterpret_cast<HGDIOBJ>(slot)) != 0;
+    return live;
 }
 
-void expectSameHolding(const std::array<int32_t, GdiCounter::kindCount>& before)
+// The first use of the display and of fonts makes objects that the system
+// keeps for good; they must be there before a count starts.
+void warmUp()
 {
-    const auto now = held();
-    EXPECT_EQ(now[GdiCounter::object], before[GdiCounter::object]) << "GDI objects";
-    EXPECT_EQ(now[GdiCounter::memoryContext], before[GdiCounter::memoryContext]) << "memory DCs";
-    EXPECT_EQ(now[GdiCounter::windowContext], before[GdiCounter::windowContext]) << "window DCs";
+    MemorySurface surface(64, 48, colourBlack);
+    Canvas canvas(nullptr, surface.dc(), nullptr);
+    canvas.selectFont(fontArial12Bold, 0, 0);
+    canvas.drawTextLine("0", Rect{0, 0, 64, 48}, true, alignLeft);
+    OffscreenCanvas offscreen(nullptr, 4, 4, colourBlack);
+    Bitmap* picture = new Bitmap(art::kPicture.id);
+    picture->drawMasked(&canvas, Rect{0, 0, 64, 48}, Point{0, 0});
+    picture->release();
+}
+
+Holding held()
+{
+    return {{GdiCounter::live(GdiCounter::object), GdiCounter::live(GdiCounter::memoryContext),
+             GdiCounter::live(GdiCounter::windowContext)},
+            liveTableHandles()};
+}
+
+void expectSameHolding(const Holding& before)
+{
+    const Holding now = held();
+    EXPECT_EQ(now.counted[GdiCounter::object], before.counted[GdiCounter::object]) << "GDI objects";
+    EXPECT_EQ(now.counted[GdiCounter::memoryContext], before.counted[GdiCounter::memoryContext]) << "memory DCs";
+    EXPECT_EQ(now.counted[GdiCounter::windowContext], before.counted[GdiCounter::windowContext]) << "window DCs";
+    EXPECT_EQ(now.tableHandles, before.tableHandles) << "handles in the GDI table";
 }
 
 } // namespace
 
 TEST(GdiBalance, TheCountingBuildCountsWhatItHolds)
 {
+    warmUp();
     ASSERT_TRUE(GdiCounter::enabled);
     const auto before = held();
     {
         OffscreenCanvas offscreen(nullptr, 10, 10, colourBlack);
         // A brush, a pen and the memory bitmap, in one memory DC.
-        EXPECT_EQ(held()[GdiCounter::object], before[GdiCounter::object] + 3);
-        EXPECT_EQ(held()[GdiCounter::memoryContext], before[GdiCounter::memoryContext] + 1);
-        EXPECT_EQ(held()[GdiCounter::windowContext], before[GdiCounter::windowContext]);
+        const Holding during = held();
+        EXPECT_EQ(during.counted[GdiCounter::object], before.counted[GdiCounter::object] + 3);
+        EXPECT_EQ(during.counted[GdiCounter::memoryContext], before.counted[GdiCounter::memoryContext] + 1);
+        EXPECT_EQ(during.counted[GdiCounter::windowContext], before.counted[GdiCounter::windowContext]);
+        // The table sees the same four, so a leak would show there too.
+        EXPECT_EQ(during.tableHandles, before.tableHandles + 4);
     }
     expectSameHolding(before);
 }
 
 TEST(GdiBalance, TenThousandCanvasesGiveBackEverything)
 {
+    warmUp();
     MemorySurface surface(60, 40, colourBlack);
     const auto before = held();
     for (int i = 0; i < kCycles; ++i) {
@@ -77,6 +116,7 @@ TEST(GdiBalance, TenThousandCanvasesGiveBackEverything)
 
 TEST(GdiBalance, TenThousandOffscreenCanvasesGiveBackEverything)
 {
+    warmUp();
     MemorySurface surface(45, 189, colourWhite);
     Canvas window(nullptr, surface.dc(), nullptr);
     const auto before = held();
@@ -95,13 +135,15 @@ TEST(GdiBalance, TenThousandOffscreenCanvasesGiveBackEverything)
 
 TEST(GdiBalance, TenThousandMaskedDrawsGiveBackEverythingButTheCachedMask)
 {
+    warmUp();
     MemorySurface surface(60, 200, colourBlack);
     Canvas canvas(nullptr, surface.dc(), nullptr);
     const auto before = held();
     Bitmap* handle = new Bitmap(art::kHandle.id);
     handle->drawMasked(&canvas, Rect{0, 0, 45, 189}, Point{0, 0});
     const auto withMask = held();
-    EXPECT_EQ(withMask[GdiCounter::object], before[GdiCounter::object] + 2) << "the image and its mask";
+    EXPECT_EQ(withMask.counted[GdiCounter::object], before.counted[GdiCounter::object] + 2) << "the image and its mask";
+    EXPECT_EQ(withMask.tableHandles, before.tableHandles + 2);
     for (int i = 0; i < kCycles; ++i) {
         handle->drawMasked(&canvas, Rect{i % 10, 0, 45, 100}, Point{0, i % 50});
         handle->draw(&canvas, Rect{0, 0, 10, 10}, Point{0, 0});
@@ -123,6 +165,7 @@ TEST(GdiBalance, TenThousandMaskedDrawsGiveBackEverythingButTheCachedMask)
 
 TEST(GdiBalance, BuildMaskGivesBackItsContexts)
 {
+    warmUp();
     Bitmap* picture = new Bitmap(art::kPicture.id);
     const auto before = held();
     for (int i = 0; i < 1000; ++i)

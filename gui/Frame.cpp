@@ -2,10 +2,10 @@
 
 #include "Bitmap.h"
 #include "Canvas.h"
+#include "DisplayDC.h"
 #include "DropTarget.h"
 #include "MouseInput.h"
 #include "WindowClass.h"
-#include "WindowDC.h"
 #include "controls/EditorBase.h"
 #include "effect/ModuleInstance.h"
 #include "vst/AudioEffect.h"
@@ -155,7 +155,7 @@ bool Frame::wheelTurned(Canvas*, Point&, float distance)
     View* view = getViewUnderMouse();
     if (!view || !window)
         return false;
-    WindowDC windowDC(window);
+    DisplayDC windowDC(window);
     Canvas canvas(this, windowDC.get(), window);
     Point where;
     getMousePosition(where);
@@ -236,7 +236,7 @@ void Frame::redrawNow(View* view)
 {
     if (!window)
         return;
-    WindowDC windowDC(window);
+    DisplayDC windowDC(window);
     Canvas canvas(this, windowDC.get(), window);
     if (view && containsView(view))
         view->draw(&canvas);
@@ -248,7 +248,7 @@ void Frame::redrawDirtyViews()
 {
     if (!windowAlive || awaitingFirstPaint || !window || !hasDirtyView())
         return;
-    WindowDC windowDC(window);
+    DisplayDC windowDC(window);
     Canvas canvas(this, windowDC.get(), window);
     redrawIfDirty(&canvas);
 }

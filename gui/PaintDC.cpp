@@ -1,5 +1,16 @@
 #include "PaintDC.h"
 
-PaintDC::PaintDC(HWND window) : window(window), paint(), deviceContext(BeginPaint(window, &paint)) {}
+#include "GdiCounter.h"
 
-PaintDC::~PaintDC() { EndPaint(window, &paint); }
+PaintDC::PaintDC(HWND window) : window(window), paint(), deviceContext(BeginPaint(window, &paint))
+{
+    if (deviceContext)
+        GdiCounter::taken(GdiCounter::windowContext);
+}
+
+PaintDC::~PaintDC()
+{
+    EndPaint(window, &paint);
+    if (deviceContext)
+        GdiCounter::given(GdiCounter::windowContext);
+}

@@ -1,9 +1,9 @@
 #include "WindowClass.h"
 
 #include "Canvas.h"
+#include "DisplayDC.h"
 #include "Frame.h"
 #include "PaintDC.h"
-#include "WindowDC.h"
 #include "effect/ModuleInstance.h"
 
 #include <cinttypes>
@@ -29,7 +29,7 @@ LRESULT paint(HWND window, Frame* frame)
 LRESULT buttonDown(HWND window, Frame* frame, LPARAM lParam)
 {
     // The view may run a drag loop in here; keep only the handle we were given.
-    WindowDC windowDC(window);
+    DisplayDC windowDC(window);
     Canvas canvas(frame, windowDC.get(), window);
     Point where{static_cast<int32_t>(LOWORD(lParam)), static_cast<int32_t>(HIWORD(lParam))};
     frame->mouseDown(&canvas, where);

@@ -304,7 +304,9 @@ TEST_F(EditorBaseTest, OleIsInitialisedForTheEditorsLifeAndOnlyBalancedWhenItWas
     }).join();
 
     std::thread([] {
-        // A host thread that is already in the multi-threaded apartment.
+        // A host thread that is already in the multi-threaded apartment: OleInitialize
+        // fails there, and an unbalanced OleUninitialize would end the host's COM
+        // on Windows (Wine ignores one, so there this shows the sound path only).
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
         delete new TestEffect;
         EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE) << "the host's COM state is intact";

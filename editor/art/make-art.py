@@ -151,13 +151,11 @@ def render_background():
         draw_text(d, left + SLOT_WIDTH / 2, 275, text, caption, 64, "m", spacing=1)
 
     # the maker's emblem, large and faded, lying behind the two value displays
-    cx, cy, r = 149, 294, 27
-    d.ellipse(((cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s), outline=232, width=5 * s)
-    d.polygon(bolt_polygon(BOLT_UPRIGHT, cx - 15, cy - 20, 30, 40), fill=236)
-    for side in (-1, 1):
-        x0, x1 = (cx - r - 8, 24) if side < 0 else (cx + r + 8, 274)
-        for k, y in enumerate((cy - 6, cy, cy + 6)):
-            d.line(((x0 * s, y * s), (x1 * s, y * s)), fill=(240, 236, 240)[k], width=2 * s)
+    # a pale band that holds both displays, and the bolt in a ring between them
+    d.rounded_rectangle((26 * s, 282 * s, 272 * s, 311 * s), radius=14 * s, fill=246, outline=234, width=s)
+    cx, cy, r = 149, 296, 25
+    d.ellipse(((cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s), fill=246, outline=230, width=4 * s)
+    d.polygon(bolt_polygon(BOLT_UPRIGHT, cx - 14, cy - 19, 28, 38), fill=232)
 
     # the maker's logo lettering where the link button lies
     lx0, ly0, lx1, ly1 = LINK_RECT

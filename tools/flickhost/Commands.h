@@ -14,6 +14,7 @@ constexpr int kExitUsage = 2;
 int runInfo(const CommandArgs& args);
 int runRender(const CommandArgs& args);
 int runValidate(const CommandArgs& args);
+int runEditor(const CommandArgs& args);
 
 struct Command {
     const char* name;
@@ -27,6 +28,10 @@ inline constexpr Command kCommands[] = {
      "render PLUGIN.dll IN.wav OUT.wav [--param INDEX=VALUE]... [--block N] [--accumulate] [--log FILE]",
      runRender},
     {"validate", "validate PLUGIN.dll [--seed N] [--quick] [--check NAME]... [--timeout SECONDS]", runValidate},
+    {"editor",
+     "editor PLUGIN.dll --screenshot FILE.png [--param I=V]... [--click X,Y[,ctrl|shift|right]]... "
+     "[--drag X0,Y0:X1,Y1]...",
+     runEditor},
 };
 
 // One line on stderr, "flickhost: error: ...", and the exit code to return.

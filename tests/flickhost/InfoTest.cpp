@@ -18,7 +18,7 @@ struct Build {
 
 const Build kBuilds[] = {
     {"stereo", true, "flickwise_stereo.dll",
-     {"entry point main", "magic 0x56737450 \"VstP\"", "uniqueID 0x466C6953 \"FliS\"", "version 1", "numPrograms 1",
+     {"magic 0x56737450 \"VstP\"", "uniqueID 0x466C6953 \"FliS\"", "version 1", "numPrograms 1",
       "numParams 3", "numInputs 2", "numOutputs 2", "initialDelay 0", "ioRatio 1", "processReplacing yes",
       "processDoubleReplacing no", "effect name \"Flickwise (stereo)\"", "vendor \"Grimbolt\"",
       "product \"Super Grimbolt bipolar VST plugin pack\"", "vendor version 1010", "VST version 2200",
@@ -61,6 +61,9 @@ TEST_P(Info, PrintsTheRecordTextsPinsAndCapabilities)
         lines.push_back(squeezed(line));
     for (const char* expected : build.lines)
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << run.output;
+
+    // The 64-bit DLLs also export the 2.4 name, which hosts look up first.
+    EXPECT_TRUE(run.hasSqueezedLine(sizeof(void*) == 8 ? "entry point VSTPluginMain" : "entry point main")) << run.output;
 
     // The flags follow the build, with the editor bit exactly when an editor is reported.
     const bool stereo = build.stereo;

@@ -87,8 +87,10 @@ ChildProcess::Result ChildProcess::run(const std::vector<std::string>& arguments
     mutableLine.push_back(0);
     const DWORD started = GetTickCount();
     if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process))
+                        &process)) {
+        result.startError = GetLastError();
         return result;
+    }
     result.started = true;
     Handle processHandle, threadHandle;
     processHandle.value = process.hProcess;

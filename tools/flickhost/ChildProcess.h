@@ -10,6 +10,7 @@ class ChildProcess {
 public:
     struct Result {
         bool started = false;
+        unsigned long startError = 0; // GetLastError of a failed start
         bool timedOut = false;
         unsigned long exitCode = 0;
         std::string output; // stdout and stderr, interleaved, CRs removed

@@ -56,7 +56,7 @@ ChildReport interpret(const ChildProcess::Result& child, int timeoutSeconds)
         }
     }
     if (!child.started) {
-        report.text = "the check process did not start";
+        report.text = "the check process did not start (error " + std::to_string(child.startError) + ")";
     } else if (child.timedOut) {
         report.text = "timed out after " + std::to_string(timeoutSeconds) + " s during " + context;
     } else if (!crash.empty()) {

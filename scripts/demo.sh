@@ -64,8 +64,12 @@ for line in "${renders[@]}"; do
   flickhost render "dist/win32/flickwise_$variant.dll" "out/$input.wav" "out/$name.wav" "$@"
 done
 
-# Editor screenshots (out/editor-default.png, out/editor-moved.png) are added here
-# by the editor's demo step.
+# The editor as it opens, and after host parameter changes and a real drag of
+# the polarize fader; flickhost prints the callbacks the drag sent.
+echo "== editor screenshots"
+flickhost editor dist/win32/flickwise_stereo.dll --screenshot out/editor-default.png
+flickhost editor dist/win32/flickwise_stereo.dll --screenshot out/editor-moved.png \
+  --param 0=0.35 --param 2=1 --drag 207,240:207,110
 
 echo "== demo files in $PWD/out"
 ls -l out | tail -n +2

@@ -80,6 +80,22 @@ TEST_F(DropTest, FilesArriveAsZeroTerminatedPathsWithTheirCount)
     }
 }
 
+TEST_F(DropTest, AFileListWithAnOwnerIsGivenBackToItAndLeftUnlocked)
+{
+    Data data;
+    MediumOwner owner;
+    data->owner = &owner;
+    data->offerFiles({"C:\\kept.txt"});
+    drop(data.object);
+    EXPECT_EQ(view->dropped, (std::vector<std::string>{"C:\\kept.txt"}));
+    ASSERT_EQ(data->handedOut.size(), 1u);
+    HGLOBAL memory = data->handedOut[0];
+    EXPECT_EQ(owner.releases, 1);
+    ASSERT_FALSE(isFreed(memory));
+    EXPECT_EQ(lockCount(memory), 0u);
+    GlobalFree(memory);
+}
+
 TEST_F(DropTest, NamesThatDoNotFitTheBufferWholeAreLeftOut)
 {
     const std::string fits = "C:\\" + std::string(1020, 'f');      // 1023 characters

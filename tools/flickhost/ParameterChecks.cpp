@@ -53,10 +53,9 @@ constexpr struct {
     const char* name;
 } kParameterTexts[] = {{effGetParamName, "name"}, {effGetParamLabel, "label"}, {effGetParamDisplay, "value text"}};
 
-std::string textFaults(const PluginInstance& plugin, VstInt32 index)
+std::string textFaults(const PluginInstance& plugin, VstInt32 index, GuardedBuffer& buffer)
 {
     for (const auto& kind : kParameterTexts) {
-        GuardedBuffer buffer(4096);
         buffer.fill(0xA5);
         plugin.dispatch(kind.opcode, index, 0, buffer.data());
         const std::string fault = buffer.textFault(kParameterTextLimit);
@@ -97,6 +96,7 @@ CheckOutcome checkParameterFuzz(const CheckContext& context)
     std::unique_ptr<PluginInstance> plugin = subject.instance();
     const VstInt32 count = plugin->effect()->numParams;
     const std::vector<float> values = fuzzValues(random, context.rounds(50));
+    GuardedBuffer buffer(4096);
     for (VstInt32 i = 0; i < count; ++i) {
         for (float value : values) {
             CrashGuard::setContext("parameter %ld set to %s", static_cast<long>(i), describe(value).c_str());
@@ -105,7 +105,7 @@ CheckOutcome checkParameterFuzz(const CheckContext& context)
             if (!keeps(value, got))
                 return CheckOutcome::fail("parameter " + std::to_string(i) + ": set " + describe(value) +
                                           ", getParameter gave " + describe(got));
-            const std::string fault = textFaults(*plugin, i);
+            const std::string fault = textFaults(*plugin, i, buffer);
             if (!fault.empty())
                 return CheckOutcome::fail("parameter " + std::to_string(i) + " at " + describe(value) + ": " + fault);
         }

@@ -65,10 +65,8 @@ void EditorBase::idle()
     // The host calling effEditIdle from inside our own masterIdle.
     if (inHostIdle)
         return;
-    if (updateFlag) {
-        updateFlag = 0;
+    if (updateFlag.exchange(0, std::memory_order_relaxed))
         update();
-    }
     if (frame)
         frame->redrawDirtyViews();
 }

@@ -23,7 +23,7 @@ void AEffEditor::idle() {}
 
 void AEffEditor::update() {}
 
-void AEffEditor::postUpdate() { updateFlag = 1; }
+void AEffEditor::postUpdate() { updateFlag.store(1, std::memory_order_relaxed); }
 
 // -1: "key not used", the answer of an editor that takes no keys.
 VstInt32 AEffEditor::onKeyDown(VstKeyCode&) { return -1; }

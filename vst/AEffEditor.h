@@ -5,6 +5,8 @@
 
 #include "AEffect.h"
 
+#include <atomic>
+
 class AudioEffect;
 
 class AEffEditor {
@@ -26,5 +28,6 @@ public:
 protected:
     AudioEffect* effect;
     void* systemWindow;
-    VstInt32 updateFlag;
+    // Set from whichever thread changed a parameter, consumed by idle on the GUI thread.
+    std::atomic<VstInt32> updateFlag;
 };

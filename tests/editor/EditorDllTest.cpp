@@ -176,6 +176,16 @@ TEST_F(EditorDll, ASecondOpenClosesTheFirstWindow)
     plugin->close();
 }
 
+TEST_F(EditorDll, OpenWithoutAParentWindowMakesNoWindowAndIdlesHarmlessly)
+{
+    EXPECT_TRUE(plugin->open(nullptr));
+    plugin->setParameter(0, 0.5f);
+    plugin->idle();
+    plugin->close();
+    plugin->close();
+    EXPECT_NE(openAndShow(), nullptr) << "a real open still works afterwards";
+}
+
 TEST_F(EditorDll, ClosingTheEffectWithTheEditorOpenTakesTheWindowDown)
 {
     HWND editor = openAndShow();

@@ -153,9 +153,9 @@ def render_background():
     # the maker's emblem, large and faded, lying behind the two value displays
     # a pale band that holds both displays, and the bolt in a ring between them
     d.rounded_rectangle((26 * s, 282 * s, 272 * s, 311 * s), radius=14 * s, fill=246, outline=234, width=s)
-    cx, cy, r = 149, 296, 25
-    d.ellipse(((cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s), fill=246, outline=230, width=4 * s)
-    d.polygon(bolt_polygon(BOLT_UPRIGHT, cx - 14, cy - 19, 28, 38), fill=232)
+    cx, cy, r = 149, 296, 24
+    d.ellipse(((cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s), fill=246, outline=234, width=4 * s)
+    d.polygon(bolt_polygon(BOLT_UPRIGHT, cx - 14, cy - 19, 28, 38), fill=234)
 
     # the maker's logo lettering where the link button lies
     lx0, ly0, lx1, ly1 = LINK_RECT

@@ -1,5 +1,6 @@
 # Thin wrappers over the CMake presets. Every target installs what is missing first.
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 BUILDS := win32 win64 native
 
 .PHONY: all deps build test demo bench clean $(BUILDS)

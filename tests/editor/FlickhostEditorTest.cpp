@@ -15,7 +15,7 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#include "/usr/include/stb/stb_image.h" // Debian's libstb-dev
+#include <stb_image.h>
 #pragma GCC diagnostic pop
 
 namespace {

@@ -30,7 +30,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#include "/usr/include/stb/stb_image_write.h"
+#include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
 namespace {

@@ -133,21 +133,21 @@ void Canvas::setTextColour(Colour colour)
 void Canvas::selectFont(FontId id, int32_t size, int32_t style)
 {
     fontId = validFontId(id);
-    const FontSpec& spec = kFontTable[fontId];
-    fontSize = size == 0 ? spec.defaultSize : size;
+    const FontSpec& entry = kFontTable[fontId];
+    fontSize = size == 0 ? entry.defaultSize : size;
 
     LOGFONTA record{};
     // Negative asks GDI for that character height in pixels.
     record.lfHeight = fontSize == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -fontSize;
-    record.lfWeight = (style & textBold) || spec.alwaysBold ? FW_BOLD : FW_NORMAL;
+    record.lfWeight = (style & textBold) || entry.alwaysBold ? FW_BOLD : FW_NORMAL;
     record.lfItalic = (style & textItalic) ? 1 : 0;
     record.lfUnderline = (style & textUnderline) ? 1 : 0;
-    record.lfPitchAndFamily = spec.pitchAndFamily;
+    record.lfPitchAndFamily = entry.pitchAndFamily;
     record.lfClipPrecision = CLIP_STROKE_PRECIS;
     record.lfOutPrecision = OUT_STRING_PRECIS;
     record.lfQuality = DEFAULT_QUALITY;
     record.lfCharSet = ANSI_CHARSET;
-    std::strncpy(record.lfFaceName, spec.face, LF_FACESIZE - 1);
+    std::strncpy(record.lfFaceName, entry.face, LF_FACESIZE - 1);
 
     HFONT made = CreateFontIndirectA(&record);
     if (!made)

@@ -90,8 +90,8 @@ bool selected(const Validator::Options& options, const char* name)
 
 bool Validator::isCheck(const std::string& name)
 {
-    for (const CheckSpec& spec : kChecks)
-        if (name == spec.name)
+    for (const CheckSpec& entry : kChecks)
+        if (name == entry.name)
             return true;
     return false;
 }
@@ -99,8 +99,8 @@ bool Validator::isCheck(const std::string& name)
 std::string Validator::checkNames()
 {
     std::string names;
-    for (const CheckSpec& spec : kChecks)
-        names += (names.empty() ? "" : ", ") + std::string(spec.name);
+    for (const CheckSpec& entry : kChecks)
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
     return names;
 }
 
@@ -113,38 +113,38 @@ int Validator::run(const Options& options)
     int passed = 0, failed = 0;
     bool editorKnown = false, hasEditor = true, entryFailed = false;
     int editorChecksLeft = 0;
-    for (const CheckSpec& spec : kChecks)
-        editorChecksLeft += spec.needsEditor && selected(options, spec.name);
+    for (const CheckSpec& entry : kChecks)
+        editorChecksLeft += entry.needsEditor && selected(options, entry.name);
 
-    for (const CheckSpec& spec : kChecks) {
-        if (!selected(options, spec.name))
+    for (const CheckSpec& entry : kChecks) {
+        if (!selected(options, entry.name))
             continue;
         if (entryFailed) {
             int left = 0;
             for (const CheckSpec& other : kChecks)
-                left += selected(options, other.name) && &other >= &spec;
+                left += selected(options, other.name) && &other >= &entry;
             std::printf("%-5s %-23s not run: the plug-in did not load (%d check%s)\n", "skip", "other checks", left,
                         left == 1 ? "" : "s");
             break;
         }
-        if (spec.needsEditor && editorKnown && !hasEditor) {
+        if (entry.needsEditor && editorKnown && !hasEditor) {
             std::printf("%-5s %-23s the plug-in has no editor (effFlagsHasEditor is clear): %d editor check%s "
                         "not run\n",
                         "skip", "editor checks", editorChecksLeft, editorChecksLeft == 1 ? "" : "s");
             break;
         }
-        const int timeout = options.timeoutSeconds > 0 ? options.timeoutSeconds : spec.timeoutSeconds;
+        const int timeout = options.timeoutSeconds > 0 ? options.timeoutSeconds : entry.timeoutSeconds;
         std::vector<std::string> arguments = {ChildProcess::selfPath(), "validate", options.plugin, "--seed",
-                                              std::to_string(options.seed), "--run-check", spec.name};
+                                              std::to_string(options.seed), "--run-check", entry.name};
         if (options.quick)
             arguments.push_back("--quick");
         const ChildProcess::Result child = ChildProcess::run(arguments, static_cast<unsigned>(timeout) * 1000u);
         const ChildReport report = interpret(child, timeout);
-        printLine(report.status, spec.name, report.text, child.seconds);
+        printLine(report.status, entry.name, report.text, child.seconds);
         passed += report.status == CheckStatus::passed;
         failed += report.status == CheckStatus::failed;
-        editorChecksLeft -= spec.needsEditor;
-        if (std::strcmp(spec.name, "entry") == 0) {
+        editorChecksLeft -= entry.needsEditor;
+        if (std::strcmp(entry.name, "entry") == 0) {
             editorKnown = report.status == CheckStatus::passed;
             hasEditor = report.hasEditor;
             entryFailed = report.status == CheckStatus::failed;
@@ -163,11 +163,11 @@ int Validator::runCheck(const Options& options, const std::string& name)
     context.seed = options.seed;
     context.quick = options.quick;
     CheckOutcome outcome = CheckOutcome::fail("no such check: " + name);
-    for (const CheckSpec& spec : kChecks) {
-        if (name != spec.name)
+    for (const CheckSpec& entry : kChecks) {
+        if (name != entry.name)
             continue;
         try {
-            outcome = spec.run(context);
+            outcome = entry.run(context);
         } catch (const CheckFailure& failure) {
             outcome = CheckOutcome::fail(failure.what());
         } catch (const std::exception& error) {

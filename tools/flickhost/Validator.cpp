@@ -90,8 +90,8 @@ bool selected(const Validator::Options& options, const char* name)
 
 bool Validator::isCheck(const std::string& name)
 {
-    for (const CheckSpec& entry : kChecks)
-        if (name == entry.name)
+    for (const CheckSpec& check : kChecks)
+        if (name == check.name)
             return true;
     return false;
 }
@@ -99,8 +99,8 @@ bool Validator::isCheck(const std::string& name)
 std::string Validator::checkNames()
 {
     std::string names;
-    for (const CheckSpec& entry : kChecks)
-        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    for (const CheckSpec& check : kChecks)
+        names += (names.empty() ? "" : ", ") + std::string(check.name);
     return names;
 }
 
@@ -113,38 +113,38 @@ int Validator::run(const Options& options)
     int passed = 0, failed = 0;
     bool editorKnown = false, hasEditor = true, entryFailed = false;
     int editorChecksLeft = 0;
-    for (const CheckSpec& entry : kChecks)
-        editorChecksLeft += entry.needsEditor && selected(options, entry.name);
+    for (const CheckSpec& check : kChecks)
+        editorChecksLeft += check.needsEditor && selected(options, check.name);
 
-    for (const CheckSpec& entry : kChecks) {
-        if (!selected(options, entry.name))
+    for (const CheckSpec& check : kChecks) {
+        if (!selected(options, check.name))
             continue;
         if (entryFailed) {
             int left = 0;
             for (const CheckSpec& other : kChecks)
-                left += selected(options, other.name) && &other >= &entry;
+                left += selected(options, other.name) && &other >= &check;
             std::printf("%-5s %-23s not run: the plug-in did not load (%d check%s)\n", "skip", "other checks", left,
                         left == 1 ? "" : "s");
             break;
         }
-        if (entry.needsEditor && editorKnown && !hasEditor) {
+        if (check.needsEditor && editorKnown && !hasEditor) {
             std::printf("%-5s %-23s the plug-in has no editor (effFlagsHasEditor is clear): %d editor check%s "
                         "not run\n",
                         "skip", "editor checks", editorChecksLeft, editorChecksLeft == 1 ? "" : "s");
             break;
         }
-        const int timeout = options.timeoutSeconds > 0 ? options.timeoutSeconds : entry.timeoutSeconds;
+        const int timeout = options.timeoutSeconds > 0 ? options.timeoutSeconds : check.timeoutSeconds;
         std::vector<std::string> arguments = {ChildProcess::selfPath(), "validate", options.plugin, "--seed",
-                                              std::to_string(options.seed), "--run-check", entry.name};
+                                              std::to_string(options.seed), "--run-check", check.name};
         if (options.quick)
             arguments.push_back("--quick");
         const ChildProcess::Result child = ChildProcess::run(arguments, static_cast<unsigned>(timeout) * 1000u);
         const ChildReport report = interpret(child, timeout);
-        printLine(report.status, entry.name, report.text, child.seconds);
+        printLine(report.status, check.name, report.text, child.seconds);
         passed += report.status == CheckStatus::passed;
         failed += report.status == CheckStatus::failed;
-        editorChecksLeft -= entry.needsEditor;
-        if (std::strcmp(entry.name, "entry") == 0) {
+        editorChecksLeft -= check.needsEditor;
+        if (std::strcmp(check.name, "entry") == 0) {
             editorKnown = report.status == CheckStatus::passed;
             hasEditor = report.hasEditor;
             entryFailed = report.status == CheckStatus::failed;
@@ -163,11 +163,11 @@ int Validator::runCheck(const Options& options, const std::string& name)
     context.seed = options.seed;
     context.quick = options.quick;
     CheckOutcome outcome = CheckOutcome::fail("no such check: " + name);
-    for (const CheckSpec& entry : kChecks) {
-        if (name != entry.name)
+    for (const CheckSpec& check : kChecks) {
+        if (name != check.name)
             continue;
         try {
-            outcome = entry.run(context);
+            outcome = check.run(context);
         } catch (const CheckFailure& failure) {
             outcome = CheckOutcome::fail(failure.what());
         } catch (const std::exception& error) {

@@ -133,52 +133,38 @@ float FlickwiseEffect::flipGain()
     return cachedFlipGain;
 }
 
-float FlickwiseEffect::nextGain()
-{
-    leapCountdown -= 1;
-    if (flipPending) {
-        flipPending = 0;
-        leapCountdown = currentLeapLength();
-        return flipGain();
-    }
-    if (leapCountdown <= 0)
-        flipPending = 1;
-    return 1.0f;
-}
-
-// Equivalent to calling nextGain() once per frame: every frame is 1 except the
-// flips, and after a flip the countdown lets max(countdown, 1) frames pass
-// before it arms the next one. So only the flips are visited; their frames are
-// listed in flips.
-VstInt32 FlickwiseEffect::fillGains(float* gains, VstInt32* flips, VstInt32 count)
+// Frame by frame, every frame has gain 1 except the flips: a flip reloads the
+// countdown with the leap length L, the next L frames pass, and the frame after
+// them flips again. So only the flips are visited, L + 1 frames apart. leap and
+// polarize are read once per chunk:
+// hosts set parameters between processing calls, and a change from another
+// thread during a call lands at a chunk boundary, which is between two samples.
+FlickwiseEffect::Flips FlickwiseEffect::fillGains(float* gains, VstInt32 count)
 {
     fillOnes(gains, count);
-    VstInt32 flipCount = 0;
     VstInt32 frame = 0;
     if (!flipPending) {
-        // A countdown left running by the previous call.
+        // A countdown left running by the previous chunk: max(countdown, 1) frames pass.
         const int32_t stretch = leapCountdown > 1 ? leapCountdown : 1;
         const VstInt32 n = stretch < count ? stretch : count;
         leapCountdown -= n;
-        if (n == stretch)
-            flipPending = 1;
+        flipPending = n == stretch;
         frame = n;
     }
-    while (frame < count) {
-        flips[flipCount++] = frame;
-        gains[frame] = nextGain();
-        // The countdown is now the leap length, at least 1: that many frames pass.
-        const VstInt32 rest = count - frame - 1;
-        if (leapCountdown <= rest) {
-            frame += leapCountdown + 1;
-            leapCountdown = 0;
-            flipPending = 1;
-        } else {
-            leapCountdown -= rest;
-            frame = count;
-        }
-    }
-    return flipCount;
+    if (frame >= count)
+        return Flips{0, 1, 0};
+    const int32_t length = currentLeapLength();
+    const float gain = flipGain();
+    const Flips flips{frame, static_cast<int64_t>(length) + 1, 0};
+    int64_t flip = flips.first;
+    VstInt32 flipCount = 0;
+    for (; flip < count; flip += flips.period, ++flipCount)
+        gains[flip] = gain;
+    // After the last flip, the frames left in the chunk count the new countdown down.
+    const int32_t passed = static_cast<int32_t>(count - (flip - flips.period) - 1);
+    leapCountdown = length - passed;
+    flipPending = leapCountdown <= 0;
+    return Flips{flips.first, flips.period, flipCount};
 }
 
 // Gains for a chunk of frames first, then each channel in one tight loop. Each
@@ -191,27 +177,28 @@ void FlickwiseEffect::run(float** inputs, float** outputs, VstInt32 sampleFrames
     if (sampleFrames <= 0 || !buffersUsable(inputs, outputs))
         return;
     float gains[kGainChunk];
-    VstInt32 flips[kGainChunk];
     float flippedInputs[kGainChunk];
     for (VstInt32 start = 0; start < sampleFrames; start += kGainChunk) {
         const VstInt32 count = sampleFrames - start < kGainChunk ? sampleFrames - start : kGainChunk;
-        const VstInt32 flipCount = fillGains(gains, flips, count);
+        const Flips flips = fillGains(gains, count);
         for (int ch = 0; ch < kChannels; ++ch) {
             const bool folded = implode.load(relaxed) > 0.5f;
             const float* in = inputs[ch] + start;
             float* out = outputs[ch] + start;
             if (Accumulate) {
                 accumulateGains(gains, in, out, count, folded);
-            } else if (folded && flipCount * 4 > count) {
+            } else if (folded && flips.count * 4 > count) {
                 applyGainsFolded(gains, in, out, count);
             } else if (folded) {
                 // Sparse flips: fold every frame as if unflipped, then redo the
                 // flipped ones from their inputs, kept aside in case the buffers are shared.
-                for (VstInt32 k = 0; k < flipCount; ++k)
-                    flippedInputs[k] = in[flips[k]];
+                for (VstInt32 k = 0; k < flips.count; ++k)
+                    flippedInputs[k] = in[flips.frame(k)];
                 foldUnity(in, out, count);
-                for (VstInt32 k = 0; k < flipCount; ++k)
-                    out[flips[k]] = static_cast<float>(shapeSample(gains[flips[k]], flippedInputs[k], true));
+                for (VstInt32 k = 0; k < flips.count; ++k) {
+                    const VstInt32 f = flips.frame(k);
+                    out[f] = static_cast<float>(shapeSample(gains[f], flippedInputs[k], true));
+                }
             } else {
                 applyGains(gains, in, out, count);
             }

@@ -48,8 +48,14 @@ private:
     // Frames whose gains are worked out ahead of the per-channel loops.
     static constexpr VstInt32 kGainChunk = 256;
 
-    float nextGain();
-    VstInt32 fillGains(float* gains, VstInt32* flips, VstInt32 count);
+    // The flipped frames of a chunk: count of them, period apart from first.
+    struct Flips {
+        VstInt32 first;
+        int64_t period;
+        VstInt32 count;
+        VstInt32 frame(VstInt32 k) const { return static_cast<VstInt32>(first + k * period); }
+    };
+    Flips fillGains(float* gains, VstInt32 count);
     float flipGain();
     int32_t currentLeapLength();
     bool buffersUsable(float** inputs, float** outputs) const;

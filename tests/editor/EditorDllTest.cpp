@@ -5,6 +5,7 @@
 #include "PluginHeap.h"
 #include "PluginEditor.h"
 #include "fixtures/win/HostWindow.h"
+#include "fixtures/win/LiveResources.h"
 
 #include <gtest/gtest.h>
 
@@ -263,43 +264,13 @@ TEST_F(EditorResources, OpenCloseOpenLoadsTheControlPicturesTwiceAndTheBackgroun
     plugin->close();
 }
 
-int32_t liveGdiObjects()
-{
-    // GetGuiResources answers 0 under Wine; a handle's low word is its table slot.
-    if (DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS))
-        return static_cast<int32_t>(counted);
-    int32_t live = 0;
-    for (uintptr_t slot = 1; slot < 0x10000; ++slot)
-        live += GetObjectType(reinterpret_cast<HGDIOBJ>(slot)) != 0;
-    return live;
-}
-
-BOOL CALLBACK countWindow(HWND, LPARAM count)
-{
-    ++*reinterpret_cast<int32_t*>(count);
-    return TRUE;
-}
-
-int32_t threadWindows()
-{
-    int32_t n = 0;
-    EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&n));
-    return n;
-}
-
-int32_t childWindows(HWND parent)
-{
-    int32_t n = 0;
-    EnumChildWindows(parent, countWindow, reinterpret_cast<LPARAM>(&n));
-    return n;
-}
 
 TEST_F(EditorResources, AThousandOpenCloseCyclesLeakNoGdiObjectWindowOrMemory)
 {
     for (int32_t i = 0; i < 20; ++i)
         cycle(); // warms up Wine's own caches (fonts, DCs)
     const int32_t gdiBefore = liveGdiObjects();
-    const int32_t windowsBefore = threadWindows();
+    const int32_t windowsBefore = threadWindowCount();
     const int64_t heapBefore = PluginHeap::liveBytes();
     {
         // The GDI count must see a leak of the kind it looks for.
@@ -315,11 +286,11 @@ TEST_F(EditorResources, AThousandOpenCloseCyclesLeakNoGdiObjectWindowOrMemory)
         cycle();
     const int64_t heapGrowth = PluginHeap::liveBytes() - heapBefore;
     EXPECT_EQ(liveGdiObjects(), gdiBefore);
-    EXPECT_EQ(threadWindows(), windowsBefore);
-    EXPECT_EQ(childWindows(host->get()), 0);
+    EXPECT_EQ(threadWindowCount(), windowsBefore);
+    EXPECT_EQ(childWindowCount(host->get()), 0);
     EXPECT_EQ(heapGrowth, 0) << "bytes the plug-in took from the heap and kept";
     std::printf("%d cycles: GDI objects %d -> %d, windows %d -> %d, plug-in heap %lld -> %lld bytes\n", kCycles,
-                gdiBefore, liveGdiObjects(), windowsBefore, threadWindows(), static_cast<long long>(heapBefore),
+                gdiBefore, liveGdiObjects(), windowsBefore, threadWindowCount(), static_cast<long long>(heapBefore),
                 static_cast<long long>(PluginHeap::liveBytes()));
 }
 

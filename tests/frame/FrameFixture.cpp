@@ -30,12 +30,6 @@ const char* hostClassName()
     return "FlickwiseTestHost";
 }
 
-BOOL CALLBACK countWindow(HWND, LPARAM counter)
-{
-    ++*reinterpret_cast<int32_t*>(counter);
-    return TRUE;
-}
-
 } // namespace
 
 HostWindow::HostWindow(int32_t x, int32_t y, bool topMost, int32_t width, int32_t height)
@@ -89,31 +83,6 @@ COLORREF pixelAt(HWND window, int32_t x, int32_t y)
 }
 
 void paintNow(HWND window) { RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
-
-int32_t childWindowCount(HWND parent)
-{
-    int32_t count = 0;
-    if (parent)
-        EnumChildWindows(parent, countWindow, reinterpret_cast<LPARAM>(&count));
-    return count;
-}
-
-int32_t threadWindowCount()
-{
-    int32_t count = 0;
-    EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&count));
-    return count;
-}
-
-int32_t liveGdiObjects()
-{
-    if (DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS))
-        return static_cast<int32_t>(counted);
-    int32_t live = 0;
-    for (uintptr_t slot = 1; slot < 0x10000; ++slot)
-        live += GetObjectType(reinterpret_cast<HGDIOBJ>(slot)) != 0;
-    return live;
-}
 
 bool toolkitClassRegistered()
 {

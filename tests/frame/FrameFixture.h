@@ -4,6 +4,8 @@
 // holds (windows, GDI objects, the toolkit's window class).
 #pragma once
 
+#include "fixtures/win/LiveResources.h"
+
 #include "controls/EditorBase.h"
 #include "gui/GuiTypes.h"
 #include "gui/View.h"
@@ -50,13 +52,6 @@ COLORREF pixelAt(HWND window, int32_t x, int32_t y);
 // Paints the window now, with a fresh update region over all of it.
 void paintNow(HWND window);
 
-// Child windows of a window, and the top-level windows of this thread.
-int32_t childWindowCount(HWND parent);
-int32_t threadWindowCount();
-// Live GDI objects of the process: GetGuiResources where the system counts them;
-// under Wine (where it answers 0) every handle slot is probed, which its handle
-// check allows with a zero generation.
-int32_t liveGdiObjects();
 // Whether the toolkit's class is registered for moduleInstance.
 bool toolkitClassRegistered();
 

@@ -8,6 +8,7 @@
 #include "gui/OffscreenCanvas.h"
 
 #include "GuiArt.h"
+#include "fixtures/win/LiveResources.h"
 #include "fixtures/win/MemorySurface.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +25,6 @@ struct Holding {
     std::array<int32_t, GdiCounter::kindCount> counted;
     int32_t tableHandles;
 };
-
-int32_t liveTableHandles()
-{
-    if (DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS))
-        return static_cast<int32_t>(reported);
-    int32_t live = 0;
-    for (uintptr_t slot = 1; slot < 0x10000; ++slot)
-        live += GetObjectType(reinterpret_cast<HGDIOBJ>(slot)) != 0;
-    return live;
-}
 
 // The first use of the display and of fonts makes objects that the system
 // keeps for good; they must be there before a count starts.
@@ -53,7 +44,7 @@ Holding held()
 {
     return {{GdiCounter::live(GdiCounter::object), GdiCounter::live(GdiCounter::memoryContext),
              GdiCounter::live(GdiCounter::windowContext)},
-            liveTableHandles()};
+            liveGdiObjects()};
 }
 
 void expectSameHolding(const Holding& before)

@@ -135,13 +135,12 @@ float FlickwiseEffect::flipGain()
 
 // Frame by frame, every frame has gain 1 except the flips: a flip reloads the
 // countdown with the leap length L, the next L frames pass, and the frame after
-// them flips again. So only the flips are visited, L + 1 frames apart. leap and
-// polarize are read once per chunk:
-// hosts set parameters between processing calls, and a change from another
-// thread during a call lands at a chunk boundary, which is between two samples.
-FlickwiseEffect::Flips FlickwiseEffect::fillGains(float* gains, VstInt32 count)
+// them flips again. So a chunk's flips lie L + 1 frames apart, and only the
+// countdown state between chunks needs keeping. leap and polarize are read once
+// per chunk: hosts set parameters between processing calls, and a change from
+// another thread during a call lands at a chunk boundary, between two samples.
+FlickwiseEffect::Flips FlickwiseEffect::nextFlips(VstInt32 count)
 {
-    fillOnes(gains, count);
     VstInt32 frame = 0;
     if (!flipPending) {
         // A countdown left running by the previous chunk: max(countdown, 1) frames pass.
@@ -152,56 +151,71 @@ FlickwiseEffect::Flips FlickwiseEffect::fillGains(float* gains, VstInt32 count)
         frame = n;
     }
     if (frame >= count)
-        return Flips{0, 1, 0};
+        return Flips{0, 1, 0, 1.0f};
     const int32_t length = currentLeapLength();
-    const float gain = flipGain();
-    const Flips flips{frame, static_cast<int64_t>(length) + 1, 0};
-    int64_t flip = flips.first;
-    VstInt32 flipCount = 0;
-    for (; flip < count; flip += flips.period, ++flipCount)
-        gains[flip] = gain;
+    // Frames after the first flip; a leap that reaches past them means a single flip.
+    // Kept in 32 bits: 64-bit division is a library call on 32-bit x86.
+    const VstInt32 span = count - 1 - frame;
+    const VstInt32 period = length < span ? length + 1 : count;
+    const VstInt32 flipCount = span / period + 1;
     // After the last flip, the frames left in the chunk count the new countdown down.
-    const int32_t passed = static_cast<int32_t>(count - (flip - flips.period) - 1);
+    const int32_t passed = span - (flipCount - 1) * period;
     leapCountdown = length - passed;
     flipPending = leapCountdown <= 0;
-    return Flips{flips.first, flips.period, flipCount};
+    return Flips{frame, period, flipCount, flipGain()};
 }
 
-// Gains for a chunk of frames first, then each channel in one tight loop. Each
-// channel reads its input sample before writing its output, so in-place works.
-// implode is read once per chunk and channel: a concurrent change still lands
-// between two samples.
+void FlickwiseEffect::spreadGains(const Flips& flips, float* gains, VstInt32 count)
+{
+    fillOnes(gains, count);
+    for (VstInt32 k = 0; k < flips.count; ++k)
+        gains[flips.frame(k)] = flips.gain;
+}
+
+// Few flips: every frame as if unflipped, then the flipped ones again from their
+// inputs, kept aside in case the buffers are shared.
+void FlickwiseEffect::passSparse(const Flips& flips, const float* in, float* out, VstInt32 count, bool folded)
+{
+    float flippedInputs[kGainChunk];
+    for (VstInt32 k = 0; k < flips.count; ++k)
+        flippedInputs[k] = in[flips.frame(k)];
+    if (folded)
+        foldUnity(in, out, count);
+    else
+        copyUnity(in, out, count);
+    for (VstInt32 k = 0; k < flips.count; ++k)
+        out[flips.frame(k)] = static_cast<float>(shapeSample(flips.gain, flippedInputs[k], folded));
+}
+
+// Each channel reads its input sample before writing its output, so in-place
+// works. implode is read once per chunk and channel: a concurrent change still
+// lands between two samples.
 template <bool Accumulate>
 void FlickwiseEffect::run(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
     if (sampleFrames <= 0 || !buffersUsable(inputs, outputs))
         return;
     float gains[kGainChunk];
-    float flippedInputs[kGainChunk];
     for (VstInt32 start = 0; start < sampleFrames; start += kGainChunk) {
         const VstInt32 count = sampleFrames - start < kGainChunk ? sampleFrames - start : kGainChunk;
-        const Flips flips = fillGains(gains, count);
+        const Flips flips = nextFlips(count);
+        bool sparse = !Accumulate && flips.count * 4 <= count;
+        for (int ch = 0; ch < kChannels && sparse; ++ch)
+            sparse = independentBuffers(inputs[ch] + start, outputs[ch] + start, count);
+        if (!sparse)
+            spreadGains(flips, gains, count);
         for (int ch = 0; ch < kChannels; ++ch) {
             const bool folded = implode.load(relaxed) > 0.5f;
             const float* in = inputs[ch] + start;
             float* out = outputs[ch] + start;
-            if (Accumulate) {
+            if (Accumulate)
                 accumulateGains(gains, in, out, count, folded);
-            } else if (folded && flips.count * 4 > count) {
+            else if (sparse)
+                passSparse(flips, in, out, count, folded);
+            else if (folded)
                 applyGainsFolded(gains, in, out, count);
-            } else if (folded) {
-                // Sparse flips: fold every frame as if unflipped, then redo the
-                // flipped ones from their inputs, kept aside in case the buffers are shared.
-                for (VstInt32 k = 0; k < flips.count; ++k)
-                    flippedInputs[k] = in[flips.frame(k)];
-                foldUnity(in, out, count);
-                for (VstInt32 k = 0; k < flips.count; ++k) {
-                    const VstInt32 f = flips.frame(k);
-                    out[f] = static_cast<float>(shapeSample(gains[f], flippedInputs[k], true));
-                }
-            } else {
+            else
                 applyGains(gains, in, out, count);
-            }
         }
     }
 }

@@ -48,14 +48,17 @@ private:
     // Frames whose gains are worked out ahead of the per-channel loops.
     static constexpr VstInt32 kGainChunk = 256;
 
-    // The flipped frames of a chunk: count of them, period apart from first.
+    // The flipped frames of a chunk: count of them, period apart from first, all with gain.
     struct Flips {
         VstInt32 first;
-        int64_t period;
+        VstInt32 period;
         VstInt32 count;
-        VstInt32 frame(VstInt32 k) const { return static_cast<VstInt32>(first + k * period); }
+        float gain;
+        VstInt32 frame(VstInt32 k) const { return first + k * period; }
     };
-    Flips fillGains(float* gains, VstInt32 count);
+    Flips nextFlips(VstInt32 count);
+    static void spreadGains(const Flips& flips, float* gains, VstInt32 count);
+    static void passSparse(const Flips& flips, const float* in, float* out, VstInt32 count, bool folded);
     float flipGain();
     int32_t currentLeapLength();
     bool buffersUsable(float** inputs, float** outputs) const;

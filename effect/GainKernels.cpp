@@ -16,16 +16,6 @@ inline double fold(double b)
     return one - b;
 }
 
-// Hosts pass either distinct or identical buffers. Only then may several
-// samples be read before the first is written; any other overlap keeps the
-// strict one-sample-at-a-time order.
-bool vectorSafe(const float* in, const float* out, int32_t count)
-{
-    const auto i = reinterpret_cast<uintptr_t>(in), o = reinterpret_cast<uintptr_t>(out);
-    const uintptr_t bytes = static_cast<uintptr_t>(count) * sizeof(float);
-    return i == o || i + bytes <= o || o + bytes <= i;
-}
-
 #if defined(__SSE2__)
 // b = gain x in in double, folded, rounded to float: the scalar steps, two lanes at a time.
 inline __m128 foldGainedPairs(__m128 gains, __m128 in)
@@ -41,6 +31,15 @@ inline __m128 foldGainedPairs(__m128 gains, __m128 in)
 #endif
 
 } // namespace
+
+// Hosts pass either distinct or identical buffers; any other overlap keeps the
+// strict one-sample-at-a-time order.
+bool independentBuffers(const float* in, const float* out, int32_t count)
+{
+    const auto i = reinterpret_cast<uintptr_t>(in), o = reinterpret_cast<uintptr_t>(out);
+    const uintptr_t bytes = static_cast<uintptr_t>(count) * sizeof(float);
+    return i == o || i + bytes <= o || o + bytes <= i;
+}
 
 double shapeSample(float gain, float input, bool folded)
 {
@@ -60,13 +59,27 @@ void fillOnes(float* gains, int32_t count)
 #endif
 }
 
+void copyUnity(const float* in, float* out, int32_t count)
+{
+    if (in == out)
+        return;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (independentBuffers(in, out, count))
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_ps(out + i, _mm_loadu_ps(in + i));
+#endif
+    for (; i < count; ++i)
+        out[i] = in[i];
+}
+
 // The product of two floats is exact in double, so rounding it to float once
 // is the float product: the plain float multiply is bit-identical.
 void applyGains(const float* gains, const float* in, float* out, int32_t count)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
-    if (vectorSafe(in, out, count))
+    if (independentBuffers(in, out, count))
         for (; i + 4 <= count; i += 4)
             _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(gains + i), _mm_loadu_ps(in + i)));
 #endif
@@ -81,7 +94,7 @@ void foldUnity(const float* in, float* out, int32_t count)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
-    if (vectorSafe(in, out, count)) {
+    if (independentBuffers(in, out, count)) {
         const __m128 one = _mm_set1_ps(1.0f), minusZero = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps();
         for (; i + 4 <= count; i += 4) {
             const __m128 x = _mm_loadu_ps(in + i);
@@ -98,7 +111,7 @@ void applyGainsFolded(const float* gains, const float* in, float* out, int32_t c
 {
     int32_t i = 0;
 #if defined(__SSE2__)
-    if (vectorSafe(in, out, count))
+    if (independentBuffers(in, out, count))
         for (; i + 4 <= count; i += 4)
             _mm_storeu_ps(out + i, foldGainedPairs(_mm_loadu_ps(gains + i), _mm_loadu_ps(in + i)));
 #endif

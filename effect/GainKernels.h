@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+// Whether in and out are the same buffer or do not overlap: only then may a
+// kernel read several samples before writing the first.
+bool independentBuffers(const float* in, const float* out, int32_t count);
+// out = in: the frames of gain 1 with the fold off.
+void copyUnity(const float* in, float* out, int32_t count);
 // out = gain x in, rounded to float.
 void applyGains(const float* gains, const float* in, float* out, int32_t count);
 // out = fold(in), rounded to float, for frames of gain 1;

@@ -51,20 +51,33 @@ struct Buffers {
     }
 };
 
-// Best of several runs of about totalFrames frames each.
-double nsPerFrame(Kernel kernel, AEffect* effect, Buffers& b, int block)
+// ns per frame of one run of about 2M frames.
+double timeOnce(Kernel kernel, AEffect* effect, Buffers& b, int block)
 {
-    const long totalFrames = 8'000'000;
-    const long blocks = totalFrames / block;
-    double best = 1e30;
-    for (int rep = 0; rep < 5; ++rep) {
-        const auto start = std::chrono::steady_clock::now();
-        for (long i = 0; i < blocks; ++i)
-            kernel(effect, b.inPtr, b.outPtr, block);
-        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / static_cast<double>(blocks * block));
+    const long blocks = 2'000'000 / block;
+    const auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < blocks; ++i)
+        kernel(effect, b.inPtr, b.outPtr, block);
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    return took.count() / static_cast<double>(blocks * block);
+}
+
+struct Timing {
+    double effect = 1e30;
+    double baseline = 1e30;
+};
+
+// The effect and the baseline in turn, best of each: a machine whose speed drifts
+// (frequency scaling, neighbours) then shifts both alike and the ratio holds.
+Timing timeAgainstBaseline(AEffect* effect, Buffers& b, int block)
+{
+    AEffect dummy{};
+    Timing t;
+    for (int rep = 0; rep < 12; ++rep) {
+        t.effect = std::min(t.effect, timeOnce(effect->processReplacing, effect, b, block));
+        t.baseline = std::min(t.baseline, timeOnce(baseline, &dummy, b, block));
     }
-    return best;
+    return t;
 }
 
 bool matchesReference(float leap, float implode)
@@ -98,25 +111,23 @@ bool matchesReference(float leap, float implode)
 
 int main()
 {
-    std::printf("processReplacing, stereo, ns per frame (best of 5 runs of 8M frames)\n");
+    std::printf("processReplacing, stereo, ns per frame (best of 12 runs of 2M frames, interleaved with the baseline)\n");
     std::printf("%6s %5s %8s %10s %10s %7s %s\n", "block", "leap", "implode", "effect", "baseline", "ratio", "bit-exact");
     bool allExact = true;
     for (int block : {32, 512, 4096}) {
         Buffers b(block);
-        AEffect dummy{};
-        const double base = nsPerFrame(baseline, &dummy, b, block);
         for (float leap : {0.0f, 0.5f, 1.0f})
             for (float implode : {0.0f, 1.0f}) {
                 AEffect* effect = VSTPluginMain(host);
                 effect->setParameter(effect, 0, leap);
                 effect->setParameter(effect, 1, 0.8f);
                 effect->setParameter(effect, 2, implode);
-                const double ns = nsPerFrame(effect->processReplacing, effect, b, block);
+                const Timing t = timeAgainstBaseline(effect, b, block);
                 effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
                 const bool exact = matchesReference(leap, implode);
                 allExact = allExact && exact;
-                std::printf("%6d %5.1f %8s %10.3f %10.3f %7.2f %s\n", block, leap, implode > 0.5f ? "on" : "off", ns,
-                            base, ns / base, exact ? "yes" : "NO");
+                std::printf("%6d %5.1f %8s %10.3f %10.3f %7.2f %s\n", block, leap, implode > 0.5f ? "on" : "off",
+                            t.effect, t.baseline, t.effect / t.baseline, exact ? "yes" : "NO");
             }
     }
     return allExact ? 0 : 1;

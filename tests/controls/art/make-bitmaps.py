@@ -5,7 +5,10 @@ Every pixel of a picture has its own colour, so a readback tells which source
 pixel landed where. White (the transparent key) appears only where a test
 wants to see masking at work."""
 import os
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fixtures"))
+from bmp24 import write_bmp  # noqa: E402
 
 WHITE = (255, 255, 255)
 
@@ -26,23 +29,6 @@ def picture(x, y):
     if x < 4 and y < 4:
         return WHITE
     return (3 * x + 1, 5 * y + 1, 77)
-
-
-def write_bmp(path, width, height, pixel):
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for y in reversed(range(height)):  # bottom-up, as BMP stores them
-        row = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            row += bytes((b, g, r))
-        row += bytes(stride - len(row))
-        rows.append(bytes(row))
-    data = b"".join(rows)
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 14 + 40)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,10 @@ pixel landed where. White, the transparent key, appears only where a test
 wants masking at work; three pixels of the picture are one step off white and
 must never be left out."""
 import os
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fixtures"))
+from bmp24 import write_bmp  # noqa: E402
 
 WHITE = (255, 255, 255)
 NEAR_WHITE = {(60, 47): (254, 255, 255), (61, 47): (255, 254, 255), (62, 47): (255, 255, 254)}
@@ -41,23 +44,6 @@ PICTURES = {
     "no-white.bmp": (40, 30, no_white),
     "handle.bmp": (45, 189, handle),
 }
-
-
-def write_bmp(path, width, height, pixel):
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for y in reversed(range(height)):  # bottom-up, as BMP stores them
-        row = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            row += bytes((b, g, r))
-        row += bytes(stride - len(row))
-        rows.append(bytes(row))
-    data = b"".join(rows)
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 14 + 40)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 if __name__ == "__main__":

@@ -285,7 +285,9 @@ TEST_F(EditorResources, AThousandOpenCloseCyclesLeakNoGdiObjectWindowOrMemory)
     for (int32_t i = 0; i < kCycles; ++i)
         cycle();
     const int64_t heapGrowth = PluginHeap::liveBytes() - heapBefore;
-    EXPECT_EQ(liveGdiObjects(), gdiBefore);
+    // Under parallel load Wine now and then makes an object or two of its own;
+    // a leak of the editor's would add one or more per cycle, a thousand here.
+    EXPECT_LE(liveGdiObjects() - gdiBefore, 3);
     EXPECT_EQ(threadWindowCount(), windowsBefore);
     EXPECT_EQ(childWindowCount(host->get()), 0);
     EXPECT_EQ(heapGrowth, 0) << "bytes the plug-in took from the heap and kept";

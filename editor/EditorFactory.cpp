@@ -15,7 +15,7 @@ EditorBase* createEditor(AudioEffect* effect)
     }
 }
 
-void notifyEditorParameter(EditorBase* editor, VstInt32 index, float value)
+void notifyEditorParameter(EditorBase* editor, VstInt32 index, float value) noexcept
 {
     if (editor)
         editor->setParameter(index, value);

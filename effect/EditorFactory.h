@@ -12,4 +12,4 @@ class EditorBase;
 EditorBase* createEditor(AudioEffect* effect);
 
 // Tells the editor that a parameter changed; runs in the caller's thread.
-void notifyEditorParameter(EditorBase* editor, VstInt32 index, float value);
+void notifyEditorParameter(EditorBase* editor, VstInt32 index, float value) noexcept;

@@ -74,7 +74,7 @@ FlickwiseEffect::~FlickwiseEffect() { delete[] programName; }
 
 // ---------------------------------------------------------------- parameters
 
-void FlickwiseEffect::setParameter(VstInt32 index, float value)
+void FlickwiseEffect::setParameter(VstInt32 index, float value) noexcept
 {
     switch (index) {
     case kLeap:
@@ -94,7 +94,7 @@ void FlickwiseEffect::setParameter(VstInt32 index, float value)
         notifyEditorParameter(parameterEditor, index, value);
 }
 
-float FlickwiseEffect::getParameter(VstInt32 index)
+float FlickwiseEffect::getParameter(VstInt32 index) noexcept
 {
     switch (index) {
     case kPolarize:
@@ -230,12 +230,12 @@ bool FlickwiseEffect::buffersUsable(float** inputs, float** outputs) const
     return true;
 }
 
-void FlickwiseEffect::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
+void FlickwiseEffect::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) noexcept
 {
     run<false>(inputs, outputs, sampleFrames);
 }
 
-void FlickwiseEffect::process(float** inputs, float** outputs, VstInt32 sampleFrames)
+void FlickwiseEffect::process(float** inputs, float** outputs, VstInt32 sampleFrames) noexcept
 {
     run<true>(inputs, outputs, sampleFrames);
 }

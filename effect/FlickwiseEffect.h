@@ -19,12 +19,12 @@ public:
     bool isComplete() const { return programName != nullptr; }
 
     // Audio thread. Hosts never run these two concurrently.
-    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
-    void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) noexcept override;
+    void process(float** inputs, float** outputs, VstInt32 sampleFrames) noexcept override;
 
     // Any thread: the host's automation and the editor's gestures both land here.
-    void setParameter(VstInt32 index, float value) override;
-    float getParameter(VstInt32 index) override;
+    void setParameter(VstInt32 index, float value) noexcept override;
+    float getParameter(VstInt32 index) noexcept override;
 
     // Host text queries; GUI thread in practice, but they only read.
     void setProgramName(char* name) override;

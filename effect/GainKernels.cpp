@@ -6,6 +6,14 @@
 #include <emmintrin.h>
 #endif
 
+// Hosts run on CPUs with and without AVX: the four-lane kernels are picked at
+// load time, and give the same bits as the two-lane ones (the same IEEE
+// operations, lane by lane).
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define FW_AVX_KERNELS 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // sign(b) x (1 - |b|) with 0 counting as negative, without a branch on the
@@ -30,24 +38,78 @@ inline __m128 foldGainedPairs(__m128 gains, __m128 in)
 }
 #endif
 
+#if defined(FW_AVX_KERNELS)
+bool detectAvx()
+{
+    __builtin_cpu_init();
+    // Also true only when the system saves the wide registers.
+    return __builtin_cpu_supports("avx");
+}
+
+const bool kAvx = detectAvx();
+
+// Each returns how many samples it did, a multiple of its width.
+__attribute__((target("avx"))) int32_t copyAvx(const float* in, float* out, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps(out + i, _mm256_loadu_ps(in + i));
+    return i;
+}
+
+__attribute__((target("avx"))) int32_t applyGainsAvx(const float* gains, const float* in, float* out, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(gains + i), _mm256_loadu_ps(in + i)));
+    return i;
+}
+
+__attribute__((target("avx"))) int32_t foldUnityAvx(const float* in, float* out, int32_t count)
+{
+    const __m256 one = _mm256_set1_ps(1.0f), minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 x = _mm256_loadu_ps(in + i);
+        const __m256 sign = _mm256_or_ps(one, _mm256_andnot_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), minusZero));
+        _mm256_storeu_ps(out + i, _mm256_sub_ps(sign, x));
+    }
+    return i;
+}
+
+__attribute__((target("avx"))) int32_t applyGainsFoldedAvx(const float* gains, const float* in, float* out,
+                                                           int32_t count)
+{
+    const __m256d one = _mm256_set1_pd(1.0), minusZero = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d g = _mm256_cvtps_pd(_mm_loadu_ps(gains + i));
+        const __m256d b = _mm256_mul_pd(g, _mm256_cvtps_pd(_mm_loadu_ps(in + i)));
+        const __m256d sign = _mm256_or_pd(one, _mm256_andnot_pd(_mm256_cmp_pd(b, zero, _CMP_GT_OQ), minusZero));
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(_mm256_sub_pd(sign, b)));
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 // Hosts pass either distinct or identical buffers; any other overlap keeps the
 // strict one-sample-at-a-time order.
-bool independentBuffers(const float* in, const float* out, int32_t count)
+bool independentBuffers(const float* in, const float* out, int32_t count) noexcept
 {
     const auto i = reinterpret_cast<uintptr_t>(in), o = reinterpret_cast<uintptr_t>(out);
     const uintptr_t bytes = static_cast<uintptr_t>(count) * sizeof(float);
     return i == o || i + bytes <= o || o + bytes <= i;
 }
 
-double shapeSample(float gain, float input, bool folded)
+double shapeSample(float gain, float input, bool folded) noexcept
 {
     const double b = static_cast<double>(gain) * static_cast<double>(input);
     return folded ? fold(b) : b;
 }
 
-void fillOnes(float* gains, int32_t count)
+void fillOnes(float* gains, int32_t count) noexcept
 {
 #if defined(__SSE2__)
     const __m128 ones = _mm_set1_ps(1.0f);
@@ -59,15 +121,20 @@ void fillOnes(float* gains, int32_t count)
 #endif
 }
 
-void copyUnity(const float* in, float* out, int32_t count)
+void copyUnity(const float* in, float* out, int32_t count) noexcept
 {
     if (in == out)
         return;
     int32_t i = 0;
 #if defined(__SSE2__)
-    if (independentBuffers(in, out, count))
+    if (independentBuffers(in, out, count)) {
+#if defined(FW_AVX_KERNELS)
+        if (kAvx)
+            i = copyAvx(in, out, count);
+#endif
         for (; i + 4 <= count; i += 4)
             _mm_storeu_ps(out + i, _mm_loadu_ps(in + i));
+    }
 #endif
     for (; i < count; ++i)
         out[i] = in[i];
@@ -75,13 +142,18 @@ void copyUnity(const float* in, float* out, int32_t count)
 
 // The product of two floats is exact in double, so rounding it to float once
 // is the float product: the plain float multiply is bit-identical.
-void applyGains(const float* gains, const float* in, float* out, int32_t count)
+void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept
 {
     int32_t i = 0;
 #if defined(__SSE2__)
-    if (independentBuffers(in, out, count))
+    if (independentBuffers(in, out, count)) {
+#if defined(FW_AVX_KERNELS)
+        if (kAvx)
+            i = applyGainsAvx(gains, in, out, count);
+#endif
         for (; i + 4 <= count; i += 4)
             _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(gains + i), _mm_loadu_ps(in + i)));
+    }
 #endif
     for (; i < count; ++i)
         out[i] = gains[i] * in[i];
@@ -90,11 +162,15 @@ void applyGains(const float* gains, const float* in, float* out, int32_t count)
 // With gain 1, b is the float input itself, and s - b rounded once from double
 // equals the float subtraction (double has more than twice float's precision),
 // so float arithmetic is bit-identical here.
-void foldUnity(const float* in, float* out, int32_t count)
+void foldUnity(const float* in, float* out, int32_t count) noexcept
 {
     int32_t i = 0;
 #if defined(__SSE2__)
     if (independentBuffers(in, out, count)) {
+#if defined(FW_AVX_KERNELS)
+        if (kAvx)
+            i = foldUnityAvx(in, out, count);
+#endif
         const __m128 one = _mm_set1_ps(1.0f), minusZero = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps();
         for (; i + 4 <= count; i += 4) {
             const __m128 x = _mm_loadu_ps(in + i);
@@ -107,19 +183,24 @@ void foldUnity(const float* in, float* out, int32_t count)
         out[i] = static_cast<float>(fold(in[i]));
 }
 
-void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count)
+void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count) noexcept
 {
     int32_t i = 0;
 #if defined(__SSE2__)
-    if (independentBuffers(in, out, count))
+    if (independentBuffers(in, out, count)) {
+#if defined(FW_AVX_KERNELS)
+        if (kAvx)
+            i = applyGainsFoldedAvx(gains, in, out, count);
+#endif
         for (; i + 4 <= count; i += 4)
             _mm_storeu_ps(out + i, foldGainedPairs(_mm_loadu_ps(gains + i), _mm_loadu_ps(in + i)));
+    }
 #endif
     for (; i < count; ++i)
         out[i] = static_cast<float>(shapeSample(gains[i], in[i], true));
 }
 
-void accumulateGains(const float* gains, const float* in, float* out, int32_t count, bool folded)
+void accumulateGains(const float* gains, const float* in, float* out, int32_t count, bool folded) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         out[i] = static_cast<float>(static_cast<double>(out[i]) + shapeSample(gains[i], in[i], folded));

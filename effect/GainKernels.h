@@ -6,20 +6,20 @@
 
 // Whether in and out are the same buffer or do not overlap: only then may a
 // kernel read several samples before writing the first.
-bool independentBuffers(const float* in, const float* out, int32_t count);
+bool independentBuffers(const float* in, const float* out, int32_t count) noexcept;
 // out = in: the frames of gain 1 with the fold off.
-void copyUnity(const float* in, float* out, int32_t count);
+void copyUnity(const float* in, float* out, int32_t count) noexcept;
 // out = gain x in, rounded to float.
-void applyGains(const float* gains, const float* in, float* out, int32_t count);
+void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept;
 // out = fold(in), rounded to float, for frames of gain 1;
 // fold(b) = sign(b) x (1 - |b|), with 0 counting as negative.
-void foldUnity(const float* in, float* out, int32_t count);
+void foldUnity(const float* in, float* out, int32_t count) noexcept;
 // out = fold(gain x in), rounded to float, for any gains.
-void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count);
+void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count) noexcept;
 // The fold of one gained sample, unrounded.
-double shapeSample(float gain, float input, bool folded);
+double shapeSample(float gain, float input, bool folded) noexcept;
 // Every float in gains[0, count) set to 1, in blocks of four: gains must have room
 // for count rounded up to a multiple of four.
-void fillOnes(float* gains, int32_t count);
+void fillOnes(float* gains, int32_t count) noexcept;
 // out = out + (folded ? fold(gain x in) : gain x in), in double, rounded to float.
-void accumulateGains(const float* gains, const float* in, float* out, int32_t count, bool folded);
+void accumulateGains(const float* gains, const float* in, float* out, int32_t count, bool folded) noexcept;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-int32_t leapLength(float value)
+int32_t leapLength(float value) noexcept
 {
     // pow of a negative base is an invalid operation, which traps in hosts that
     // unmask FPU exceptions; NaN fails the test too. Both mean the shortest leap.

@@ -3,4 +3,4 @@
 
 EditorBase* createEditor(AudioEffect*) { return nullptr; }
 
-void notifyEditorParameter(EditorBase*, VstInt32, float) {}
+void notifyEditorParameter(EditorBase*, VstInt32, float) noexcept {}

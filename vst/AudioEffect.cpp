@@ -26,46 +26,29 @@ VstIntPtr VSTCALLBACK dispatchTrampoline(AEffect* e, VstInt32 opcode, VstInt32 i
     }
 }
 
+// These four reach noexcept operations: nothing can unwind out of them.
 void VSTCALLBACK processTrampoline(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
 {
-    if (AudioEffect* effect = objectOf(e)) {
-        try {
-            effect->process(inputs, outputs, frames);
-        } catch (...) {
-        }
-    }
+    if (AudioEffect* effect = objectOf(e))
+        effect->process(inputs, outputs, frames);
 }
 
 void VSTCALLBACK processReplacingTrampoline(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
 {
-    if (AudioEffect* effect = objectOf(e)) {
-        try {
-            effect->processReplacing(inputs, outputs, frames);
-        } catch (...) {
-        }
-    }
+    if (AudioEffect* effect = objectOf(e))
+        effect->processReplacing(inputs, outputs, frames);
 }
 
 void VSTCALLBACK setParameterTrampoline(AEffect* e, VstInt32 index, float value)
 {
-    if (AudioEffect* effect = objectOf(e)) {
-        try {
-            effect->setParameter(index, value);
-        } catch (...) {
-        }
-    }
+    if (AudioEffect* effect = objectOf(e))
+        effect->setParameter(index, value);
 }
 
 float VSTCALLBACK getParameterTrampoline(AEffect* e, VstInt32 index)
 {
     AudioEffect* effect = objectOf(e);
-    if (!effect)
-        return 0.0f;
-    try {
-        return effect->getParameter(index);
-    } catch (...) {
-        return 0.0f;
-    }
+    return effect ? effect->getParameter(index) : 0.0f;
 }
 
 } // namespace
@@ -103,13 +86,13 @@ void AudioEffect::setSampleRate(float rate) { sampleRate = rate; }
 
 void AudioEffect::setBlockSize(VstInt32 size) { blockSize = size; }
 
-void AudioEffect::process(float**, float**, VstInt32) {}
+void AudioEffect::process(float**, float**, VstInt32) noexcept {}
 
-void AudioEffect::processReplacing(float**, float**, VstInt32) {}
+void AudioEffect::processReplacing(float**, float**, VstInt32) noexcept {}
 
-void AudioEffect::setParameter(VstInt32, float) {}
+void AudioEffect::setParameter(VstInt32, float) noexcept {}
 
-float AudioEffect::getParameter(VstInt32) { return 0.0f; }
+float AudioEffect::getParameter(VstInt32) noexcept { return 0.0f; }
 
 void AudioEffect::setParameterAutomated(VstInt32 index, float value)
 {

@@ -22,13 +22,15 @@ public:
     virtual void setSampleRate(float sampleRate);
     virtual void setBlockSize(VstInt32 blockSize);
 
-    // Audio thread.
-    virtual void process(float** inputs, float** outputs, VstInt32 sampleFrames);
-    virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames);
+    // Audio thread. noexcept, like the two below: they run for every block or
+    // automation step, and a try block costs a registration per call on
+    // 32-bit mingw (setjmp/longjmp unwinding), so these must not throw at all.
+    virtual void process(float** inputs, float** outputs, VstInt32 sampleFrames) noexcept;
+    virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) noexcept;
 
     // Any thread.
-    virtual void setParameter(VstInt32 index, float value);
-    virtual float getParameter(VstInt32 index);
+    virtual void setParameter(VstInt32 index, float value) noexcept;
+    virtual float getParameter(VstInt32 index) noexcept;
     virtual void setParameterAutomated(VstInt32 index, float value);
 
     virtual VstInt32 getProgram() { return curProgram; }

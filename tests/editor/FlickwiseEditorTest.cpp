@@ -20,14 +20,14 @@ namespace {
 class StoringEffect : public AudioEffect {
 public:
     StoringEffect() : AudioEffect(RecordingHost::callback, 1, 3) {}
-    void setParameter(VstInt32 index, float value) override
+    void setParameter(VstInt32 index, float value) noexcept override
     {
         if (index >= 0 && index < 3)
             values[index] = value;
         if (editor)
             static_cast<EditorBase*>(editor)->setParameter(index, value);
     }
-    float getParameter(VstInt32 index) override { return index >= 0 && index < 3 ? values[index] : 0.0f; }
+    float getParameter(VstInt32 index) noexcept override { return index >= 0 && index < 3 ? values[index] : 0.0f; }
     float values[3] = {0.0f, 0.5f, 0.0f};
 };
 

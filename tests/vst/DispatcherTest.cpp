@@ -57,7 +57,7 @@ private:
 class ProbeEffect : public AudioEffectX {
 public:
     explicit ProbeEffect(audioMasterCallback host) : AudioEffectX(host, 1, 2) {}
-    void setParameter(VstInt32 index, float value) override
+    void setParameter(VstInt32 index, float value) noexcept override
     {
         lastIndex = index;
         lastValue = value;

@@ -46,7 +46,8 @@ bool detectAvx()
     return __builtin_cpu_supports("avx");
 }
 
-const bool kAvx = detectAvx();
+const bool kCpuHasAvx = detectAvx();
+bool wideKernels = kCpuHasAvx;
 
 // Each returns how many samples it did, a multiple of its width.
 __attribute__((target("avx"))) int32_t copyAvx(const float* in, float* out, int32_t count)
@@ -103,6 +104,17 @@ bool independentBuffers(const float* in, const float* out, int32_t count) noexce
     return i == o || i + bytes <= o || o + bytes <= i;
 }
 
+bool useWideKernels(bool on)
+{
+#if defined(FW_AVX_KERNELS)
+    wideKernels = on && kCpuHasAvx;
+    return wideKernels;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
 double shapeSample(float gain, float input, bool folded) noexcept
 {
     const double b = static_cast<double>(gain) * static_cast<double>(input);
@@ -129,7 +141,7 @@ void copyUnity(const float* in, float* out, int32_t count) noexcept
 #if defined(__SSE2__)
     if (independentBuffers(in, out, count)) {
 #if defined(FW_AVX_KERNELS)
-        if (kAvx)
+        if (wideKernels)
             i = copyAvx(in, out, count);
 #endif
         for (; i + 4 <= count; i += 4)
@@ -148,7 +160,7 @@ void applyGains(const float* gains, const float* in, float* out, int32_t count) 
 #if defined(__SSE2__)
     if (independentBuffers(in, out, count)) {
 #if defined(FW_AVX_KERNELS)
-        if (kAvx)
+        if (wideKernels)
             i = applyGainsAvx(gains, in, out, count);
 #endif
         for (; i + 4 <= count; i += 4)
@@ -168,7 +180,7 @@ void foldUnity(const float* in, float* out, int32_t count) noexcept
 #if defined(__SSE2__)
     if (independentBuffers(in, out, count)) {
 #if defined(FW_AVX_KERNELS)
-        if (kAvx)
+        if (wideKernels)
             i = foldUnityAvx(in, out, count);
 #endif
         const __m128 one = _mm_set1_ps(1.0f), minusZero = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps();
@@ -189,7 +201,7 @@ void applyGainsFolded(const float* gains, const float* in, float* out, int32_t c
 #if defined(__SSE2__)
     if (independentBuffers(in, out, count)) {
 #if defined(FW_AVX_KERNELS)
-        if (kAvx)
+        if (wideKernels)
             i = applyGainsFoldedAvx(gains, in, out, count);
 #endif
         for (; i + 4 <= count; i += 4)

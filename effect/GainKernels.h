@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// Whether the four-lane (AVX) kernels run where the CPU has them; true unless a
+// test turns them off to check the two-lane ones too. Not for the audio thread.
+bool useWideKernels(bool on);
+
 // Whether in and out are the same buffer or do not overlap: only then may a
 // kernel read several samples before writing the first.
 bool independentBuffers(const float* in, const float* out, int32_t count) noexcept;

@@ -1,6 +1,7 @@
 // processReplacing cost in ns per stereo frame, beside a plain out = in * g loop
 // over the same buffers, compiled the same way. Also checks that the measured
 // output is bit-identical to the reference model.
+#include "effect/GainKernels.h"
 #include "fixtures/ReferenceModel.h"
 #include "vst/AEffect.h"
 
@@ -112,6 +113,7 @@ bool matchesReference(float leap, float implode)
 int main()
 {
     std::printf("processReplacing, stereo, ns per frame (best of 12 runs of 2M frames, interleaved with the baseline)\n");
+    std::printf("kernels: %s\n", useWideKernels(true) ? "AVX (four double or eight float lanes)" : "SSE2");
     std::printf("%6s %5s %8s %10s %10s %7s %s\n", "block", "leap", "implode", "effect", "baseline", "ratio", "bit-exact");
     bool allExact = true;
     for (int block : {32, 512, 4096}) {

@@ -1,6 +1,7 @@
 // The effect's output, bit for bit against the reference model and the worked examples.
 #include "EffectFixture.h"
 
+#include "effect/GainKernels.h"
 #include "fixtures/ReferenceModel.h"
 
 #include <cmath>
@@ -71,6 +72,7 @@ protected:
         model.polarize = polarize;
         model.implode = implode;
     }
+    void matchReference(const std::string& kernels);
     std::vector<float> firstChannelOfConstantOne(int frames)
     {
         Buffers in = constant(kExpected.channels, frames, 1.0f), out = constant(kExpected.channels, frames, 9.0f);
@@ -215,8 +217,18 @@ struct Setting {
 };
 
 // Random block splits, mixing process and processReplacing, in place and not,
-// with parameter changes between blocks: every sample must match the model.
+// with parameter changes between blocks: every sample must match the model,
+// through the four-lane kernels where the CPU has them and through the two-lane ones.
 TEST_F(SignalPathTest, MatchesTheReferenceBitForBit)
+{
+    for (bool wide : {true, false}) {
+        useWideKernels(wide);
+        matchReference(wide ? "wide kernels" : "two-lane kernels");
+    }
+    useWideKernels(true);
+}
+
+void SignalPathTest::matchReference(const std::string& kernels)
 {
     const Setting settings[] = {
         {0.0f, 0.5f, 0.0f},  {0.06f, 1.0f, 0.0f}, {0.5f, 0.3f, 0.0f},   {1.0f, 0.9f, 0.0f},
@@ -259,7 +271,7 @@ TEST_F(SignalPathTest, MatchesTheReferenceBitForBit)
             }
             frame += block;
         }
-        expectBitEqual(out, expected, "round " + std::to_string(round));
+        expectBitEqual(out, expected, kernels + ", round " + std::to_string(round));
     }
 }
 

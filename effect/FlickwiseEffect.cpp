@@ -1,6 +1,7 @@
 #include "FlickwiseEffect.h"
 
 #include "EditorFactory.h"
+#include "FloatBits.h"
 #include "GainKernels.h"
 #include "LeapLength.h"
 
@@ -36,13 +37,6 @@ void formatBounded(char* text, const char* format, T value)
     char full[64];
     std::snprintf(full, sizeof full, format, value);
     copyText(text, kParamTextSize, full);
-}
-
-uint32_t bitsOf(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 constexpr std::memory_order relaxed = std::memory_order_relaxed;
@@ -172,46 +166,75 @@ void FlickwiseEffect::spreadGains(const Flips& flips, float* gains, VstInt32 cou
         gains[flips.frame(k)] = flips.gain;
 }
 
-// Few flips: every frame as if unflipped, then the flipped ones again from their
-// inputs, kept aside in case the buffers are shared.
+// Every path gives the same bits; they differ in how much of the chunk needs
+// double precision and in how many writes go before the per-sample work.
+FlickwiseEffect::ChunkPath FlickwiseEffect::choosePath(const Flips& flips, VstInt32 count, bool folded,
+                                                       bool independent, const float* kept)
+{
+    const bool few = flips.count * 4 <= count;
+    if (folded) {
+        if (few && independent)
+            return ChunkPath::sparse;
+        return flips.count >= 2 && flips.period == 2 ? ChunkPath::alternating : ChunkPath::gains;
+    }
+    // Without the fold a kept pattern costs no more than a copy.
+    return !kept && few && independent ? ChunkPath::sparse : ChunkPath::gains;
+}
+
+// Few flips: the flipped frames shaped first, from inputs that a shared buffer
+// still holds, then every frame as if unflipped, then the flipped ones put back.
 void FlickwiseEffect::passSparse(const Flips& flips, const float* in, float* out, VstInt32 count, bool folded)
 {
-    float flippedInputs[kGainChunk];
-    for (VstInt32 k = 0; k < flips.count; ++k)
-        flippedInputs[k] = in[flips.frame(k)];
+    float flipped[kGainChunk];
+    shapeFlips(flips.gain, in, flips.first, flips.period, flips.count, folded, flipped);
     if (folded)
         foldUnity(in, out, count);
     else
         copyUnity(in, out, count);
     for (VstInt32 k = 0; k < flips.count; ++k)
-        out[flips.frame(k)] = static_cast<float>(shapeSample(flips.gain, flippedInputs[k], folded));
+        out[flips.frame(k)] = flipped[k];
+}
+
+// Every other frame flipped from the first flip on: the frames before it pass.
+void FlickwiseEffect::passAlternating(const Flips& flips, const float* in, float* out, VstInt32 count)
+{
+    foldUnity(in, out, flips.first);
+    foldAlternating(flips.gain, in + flips.first, out + flips.first, count - flips.first);
 }
 
 // Each channel reads its input sample before writing its output, so in-place
-// works. implode is read once per chunk and channel: a concurrent change still
-// lands between two samples.
+// works. implode is read once per chunk: a concurrent change still lands
+// between two samples.
 template <bool Accumulate>
 void FlickwiseEffect::run(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
     if (sampleFrames <= 0 || !buffersUsable(inputs, outputs))
         return;
-    float gains[kGainChunk];
+    float scratchGains[kGainChunk];
     for (VstInt32 start = 0; start < sampleFrames; start += kGainChunk) {
         const VstInt32 count = sampleFrames - start < kGainChunk ? sampleFrames - start : kGainChunk;
         const Flips flips = nextFlips(count);
-        bool sparse = !Accumulate && flips.count * 4 <= count;
-        for (int ch = 0; ch < kChannels && sparse; ++ch)
-            sparse = independentBuffers(inputs[ch] + start, outputs[ch] + start, count);
-        if (!sparse)
-            spreadGains(flips, gains, count);
+        const bool folded = implode.load(relaxed) > 0.5f;
+        // Only flips that really repeat within the chunk have the period of the
+        // leap, which is what the kept pattern is made for.
+        const float* gains = flips.count >= 2 ? gainPattern.gains(flips.first, flips.period, flips.gain) : nullptr;
+        bool independent = true;
+        for (int ch = 0; ch < kChannels && independent; ++ch)
+            independent = independentBuffers(inputs[ch] + start, outputs[ch] + start, count);
+        const ChunkPath path = Accumulate ? ChunkPath::gains : choosePath(flips, count, folded, independent, gains);
+        if (path == ChunkPath::gains && !gains) {
+            spreadGains(flips, scratchGains, count);
+            gains = scratchGains;
+        }
         for (int ch = 0; ch < kChannels; ++ch) {
-            const bool folded = implode.load(relaxed) > 0.5f;
             const float* in = inputs[ch] + start;
             float* out = outputs[ch] + start;
             if (Accumulate)
                 accumulateGains(gains, in, out, count, folded);
-            else if (sparse)
+            else if (path == ChunkPath::sparse)
                 passSparse(flips, in, out, count, folded);
+            else if (path == ChunkPath::alternating)
+                passAlternating(flips, in, out, count);
             else if (folded)
                 applyGainsFolded(gains, in, out, count);
             else

@@ -3,6 +3,7 @@
 
 #include "../vst/AudioEffectX.h"
 #include "BuildTraits.h"
+#include "GainPattern.h"
 #include "Parameters.h"
 
 #include <atomic>
@@ -46,7 +47,7 @@ private:
     static constexpr int kChannels = kBuild.numChannels;
     static constexpr int kProgramNameSize = 32;
     // Frames whose gains are worked out ahead of the per-channel loops.
-    static constexpr VstInt32 kGainChunk = 256;
+    static constexpr VstInt32 kGainChunk = GainPattern::kChunk;
 
     // The flipped frames of a chunk: count of them, period apart from first, all with gain.
     struct Flips {
@@ -56,9 +57,15 @@ private:
         float gain;
         VstInt32 frame(VstInt32 k) const { return first + k * period; }
     };
+    // How a chunk's samples are worked out.
+    enum class ChunkPath { sparse, alternating, gains };
+
     Flips nextFlips(VstInt32 count);
+    static ChunkPath choosePath(const Flips& flips, VstInt32 count, bool folded, bool independent,
+                                const float* kept);
     static void spreadGains(const Flips& flips, float* gains, VstInt32 count);
     static void passSparse(const Flips& flips, const float* in, float* out, VstInt32 count, bool folded);
+    static void passAlternating(const Flips& flips, const float* in, float* out, VstInt32 count);
     float flipGain();
     int32_t currentLeapLength();
     bool buffersUsable(float** inputs, float** outputs) const;
@@ -79,5 +86,6 @@ private:
     int32_t cachedLeapLength;
     uint32_t cachedPolarizeBits;
     float cachedFlipGain;
+    GainPattern gainPattern;
     EditorBase* parameterEditor;
 };

@@ -36,6 +36,35 @@ inline __m128 foldGainedPairs(__m128 gains, __m128 in)
     };
     return _mm_movelh_ps(half(gains, in), half(_mm_movehl_ps(gains, gains), _mm_movehl_ps(in, in)));
 }
+
+// fold(b) of two doubles, the scalar steps lane by lane.
+inline __m128d foldPair(__m128d b)
+{
+    const __m128d one = _mm_set1_pd(1.0), minusZero = _mm_set1_pd(-0.0);
+    const __m128d sign = _mm_or_pd(one, _mm_andnot_pd(_mm_cmpgt_pd(b, _mm_setzero_pd()), minusZero));
+    return _mm_sub_pd(sign, b);
+}
+
+// fold(x) of four floats of gain 1, bit-identical in float (see foldUnity).
+inline __m128 foldUnityQuad(__m128 x)
+{
+    const __m128 one = _mm_set1_ps(1.0f), minusZero = _mm_set1_ps(-0.0f);
+    const __m128 sign = _mm_or_ps(one, _mm_andnot_ps(_mm_cmpgt_ps(x, _mm_setzero_ps()), minusZero));
+    return _mm_sub_ps(sign, x);
+}
+
+// Eight frames, the even ones flipped: only those four go through double.
+inline void foldAlternatingOctet(__m128d gain, const float* in, float* out)
+{
+    const __m128 a = _mm_loadu_ps(in), b = _mm_loadu_ps(in + 4);
+    const __m128 flipped = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 passed = foldUnityQuad(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128 low = _mm_cvtpd_ps(foldPair(_mm_mul_pd(gain, _mm_cvtps_pd(flipped))));
+    const __m128 high = _mm_cvtpd_ps(foldPair(_mm_mul_pd(gain, _mm_cvtps_pd(_mm_movehl_ps(flipped, flipped)))));
+    const __m128 folded = _mm_movelh_ps(low, high);
+    _mm_storeu_ps(out, _mm_unpacklo_ps(folded, passed));
+    _mm_storeu_ps(out + 4, _mm_unpackhi_ps(folded, passed));
+}
 #endif
 
 #if defined(FW_AVX_KERNELS)
@@ -88,6 +117,35 @@ __attribute__((target("avx"))) int32_t applyGainsFoldedAvx(const float* gains, c
         const __m256d b = _mm256_mul_pd(g, _mm256_cvtps_pd(_mm_loadu_ps(in + i)));
         const __m256d sign = _mm256_or_pd(one, _mm256_andnot_pd(_mm256_cmp_pd(b, zero, _CMP_GT_OQ), minusZero));
         _mm_storeu_ps(out + i, _mm256_cvtpd_ps(_mm256_sub_pd(sign, b)));
+    }
+    return i;
+}
+
+__attribute__((target("avx"))) inline __m256d foldQuadAvx(__m256d b)
+{
+    const __m256d one = _mm256_set1_pd(1.0), minusZero = _mm256_set1_pd(-0.0);
+    const __m256d sign =
+        _mm256_or_pd(one, _mm256_andnot_pd(_mm256_cmp_pd(b, _mm256_setzero_pd(), _CMP_GT_OQ), minusZero));
+    return _mm256_sub_pd(sign, b);
+}
+
+// Sixteen frames a step; the lanes shuffle within their halves, as with the two-lane octets.
+__attribute__((target("avx"))) int32_t foldAlternatingAvx(float gain, const float* in, float* out, int32_t count)
+{
+    const __m256d g = _mm256_set1_pd(gain);
+    const __m256 one = _mm256_set1_ps(1.0f), minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
+        const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 x = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 sign = _mm256_or_ps(one, _mm256_andnot_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), minusZero));
+        const __m256 passed = _mm256_sub_ps(sign, x);
+        const __m128 low = _mm256_cvtpd_ps(foldQuadAvx(_mm256_mul_pd(g, _mm256_cvtps_pd(_mm256_castps256_ps128(flipped)))));
+        const __m128 high = _mm256_cvtpd_ps(foldQuadAvx(_mm256_mul_pd(g, _mm256_cvtps_pd(_mm256_extractf128_ps(flipped, 1)))));
+        const __m256 folded = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+        _mm256_storeu_ps(out + i, _mm256_unpacklo_ps(folded, passed));
+        _mm256_storeu_ps(out + i + 8, _mm256_unpackhi_ps(folded, passed));
     }
     return i;
 }
@@ -210,6 +268,33 @@ void applyGainsFolded(const float* gains, const float* in, float* out, int32_t c
 #endif
     for (; i < count; ++i)
         out[i] = static_cast<float>(shapeSample(gains[i], in[i], true));
+}
+
+// Period 2: the unflipped half in float, as foldUnity does, and only the flipped
+// half in double.
+void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (independentBuffers(in, out, count)) {
+#if defined(FW_AVX_KERNELS)
+        if (wideKernels)
+            i = foldAlternatingAvx(gain, in, out, count);
+#endif
+        const __m128d g = _mm_set1_pd(gain);
+        for (; i + 8 <= count; i += 8)
+            foldAlternatingOctet(g, in + i, out + i);
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = static_cast<float>(i % 2 == 0 ? shapeSample(gain, in[i], true) : fold(in[i]));
+}
+
+void shapeFlips(float gain, const float* in, int32_t first, int32_t period, int32_t count, bool folded,
+                float* results) noexcept
+{
+    for (int32_t k = 0; k < count; ++k)
+        results[k] = static_cast<float>(shapeSample(gain, in[first + k * period], folded));
 }
 
 void accumulateGains(const float* gains, const float* in, float* out, int32_t count, bool folded) noexcept

@@ -20,8 +20,14 @@ void applyGains(const float* gains, const float* in, float* out, int32_t count) 
 void foldUnity(const float* in, float* out, int32_t count) noexcept;
 // out = fold(gain x in), rounded to float, for any gains.
 void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count) noexcept;
+// out = fold(gain x in) at even frames and fold(in) at odd ones, rounded to
+// float: the dense flips of period 2.
+void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept;
 // The fold of one gained sample, unrounded.
 double shapeSample(float gain, float input, bool folded) noexcept;
+// results[k] = shapeSample(gain, in[first + k x period], folded), rounded to float.
+void shapeFlips(float gain, const float* in, int32_t first, int32_t period, int32_t count, bool folded,
+                float* results) noexcept;
 // Every float in gains[0, count) set to 1, in blocks of four: gains must have room
 // for count rounded up to a multiple of four.
 void fillOnes(float* gains, int32_t count) noexcept;

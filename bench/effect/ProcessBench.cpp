@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -110,13 +111,20 @@ bool matchesReference(float leap, float implode)
 
 } // namespace
 
-int main()
+// Block sizes may be given on the command line; 32, 512 and 4096 by default.
+int main(int argc, char** argv)
 {
+    std::vector<int> blocks;
+    for (int i = 1; i < argc; ++i)
+        if (std::atoi(argv[i]) > 0)
+            blocks.push_back(std::atoi(argv[i]));
+    if (blocks.empty())
+        blocks = {32, 512, 4096};
     std::printf("processReplacing, stereo, ns per frame (best of 12 runs of 2M frames, interleaved with the baseline)\n");
     std::printf("kernels: %s\n", useWideKernels(true) ? "AVX (four double or eight float lanes)" : "SSE2");
     std::printf("%6s %5s %8s %10s %10s %7s %s\n", "block", "leap", "implode", "effect", "baseline", "ratio", "bit-exact");
     bool allExact = true;
-    for (int block : {32, 512, 4096}) {
+    for (int block : blocks) {
         Buffers b(block);
         for (float leap : {0.0f, 0.5f, 1.0f})
             for (float implode : {0.0f, 1.0f}) {

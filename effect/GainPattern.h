@@ -1,0 +1,27 @@
+// The gains of a chunk whose flips repeat every few frames. Kept from chunk to
+// chunk, so that dense flips cost no per-chunk writes: only a new period or flip
+// gain writes it again. Audio thread.
+#pragma once
+
+#include <cstdint>
+
+class GainPattern {
+public:
+    // Frames in a chunk, and the longest period the pattern serves.
+    static constexpr int32_t kChunk = 512;
+    static constexpr int32_t kMaxPeriod = kChunk;
+
+    GainPattern();
+
+    // Gains for up to kChunk frames flipped at first, first + period, ... and 1
+    // elsewhere; null when the period is too long or the first flip lies a whole
+    // period or more into the chunk, where the caller spreads the gains itself.
+    const float* gains(int32_t first, int32_t period, float gain);
+
+private:
+    void fill(int32_t period, float gain);
+
+    float values[kChunk + kMaxPeriod];
+    int32_t period;
+    uint32_t gainBits;
+};

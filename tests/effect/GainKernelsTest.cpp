@@ -1,0 +1,177 @@
+// The per-sample kernels and the kept gain pattern, on the values where a
+// shortcut would show: signed zeros, subnormals, infinities, NaNs, and tiny
+// products whose fold lands next to a rounding midpoint of float.
+#include "effect/GainKernels.h"
+#include "effect/GainPattern.h"
+#include "fixtures/ReferenceModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+float fromBits(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The fold of gain x input as the reference computes it, rounded to float.
+float referenceFold(float gain, float input)
+{
+    ReferenceModel model;
+    model.implode = 1.0f;
+    return static_cast<float>(model.shape(gain, input));
+}
+
+constexpr float kGains[] = {-0.6f, 1.0f, -1.0f, 0.3f, 3.5f, -1e-20f, 0.0f, -0.0f, 0.999999f};
+
+// Inputs that matter for the fold, then random bit patterns of every kind.
+std::vector<float> hardInputs()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> v = {0.0f,  -0.0f,  1.0f,    -1.0f,        0.25f,   -0.25f,  1e-40f,  -1e-40f, 1e-30f,
+                            -1e-30f, inf,  -inf,    std::nanf(""), -std::nanf(""), fromBits(0x7fa00001u),
+                            2.98023224e-8f, -2.98023224e-8f, 0.015625f, -0.015625f, 0.0156249991f, 1.5e38f};
+    // Just around 2^-25, where 1 - b sits next to a midpoint between two floats.
+    for (int k = -40; k <= 40; ++k)
+        v.push_back(std::nextafter(2.98023224e-8f, 1.0f) + static_cast<float>(k) * 1e-15f);
+    std::mt19937 rng(77);
+    while (v.size() < 1000)
+        v.push_back(fromBits(static_cast<uint32_t>(rng())));
+    std::uniform_real_distribution<float> quiet(-0.02f, 0.02f);
+    for (int i = 0; i < 1000; ++i)
+        v.push_back(quiet(rng));
+    return v;
+}
+
+class KernelTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { useWideKernels(GetParam()); }
+    void TearDown() override { useWideKernels(true); }
+};
+
+std::string kernelsName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "wide" : "twoLane"; }
+
+void expectSame(const std::vector<float>& actual, const std::vector<float>& expected, const std::string& what)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (!sameBits(actual[i], expected[i])) {
+            ADD_FAILURE() << what << ": sample " << i << " got " << actual[i] << " expected " << expected[i];
+            return;
+        }
+}
+
+// Odd starts and lengths reach every head, vector body and tail.
+struct Span {
+    int offset, count;
+};
+constexpr Span kSpans[] = {{0, 1000}, {1, 999}, {3, 37}, {5, 16}, {2, 7}, {0, 0}};
+
+} // namespace
+
+TEST_P(KernelTest, AlternatingFoldMatchesTheReferenceOnEveryKindOfValue)
+{
+    const std::vector<float> inputs = hardInputs();
+    for (float gain : kGains)
+        for (const Span& span : kSpans) {
+            const float* in = inputs.data() + span.offset;
+            std::vector<float> expected(span.count), out(span.count, 7.0f);
+            for (int i = 0; i < span.count; ++i)
+                expected[i] = i % 2 == 0 ? referenceFold(gain, in[i]) : referenceFold(1.0f, in[i]);
+            foldAlternating(gain, in, out.data(), span.count);
+            const std::string what = "gain " + std::to_string(gain) + " span " + std::to_string(span.offset);
+            expectSame(out, expected, what);
+            // In place, as hosts often run.
+            std::vector<float> shared(in, in + span.count);
+            foldAlternating(gain, shared.data(), shared.data(), span.count);
+            expectSame(shared, expected, what + " in place");
+        }
+}
+
+TEST_P(KernelTest, GainKernelsMatchTheReferenceOnEveryKindOfValue)
+{
+    const std::vector<float> inputs = hardInputs();
+    const int n = static_cast<int>(inputs.size());
+    std::vector<float> gains(n);
+    for (int i = 0; i < n; ++i)
+        gains[i] = kGains[i % std::size(kGains)];
+    std::vector<float> folded(n), multiplied(n), unity(n), copied(n);
+    std::vector<float> wantFolded(n), wantMultiplied(n), wantUnity(n);
+    for (int i = 0; i < n; ++i) {
+        wantFolded[i] = referenceFold(gains[i], inputs[i]);
+        wantMultiplied[i] = static_cast<float>(static_cast<double>(gains[i]) * static_cast<double>(inputs[i]));
+        wantUnity[i] = referenceFold(1.0f, inputs[i]);
+    }
+    applyGainsFolded(gains.data(), inputs.data(), folded.data(), n);
+    applyGains(gains.data(), inputs.data(), multiplied.data(), n);
+    foldUnity(inputs.data(), unity.data(), n);
+    copyUnity(inputs.data(), copied.data(), n);
+    expectSame(folded, wantFolded, "applyGainsFolded");
+    expectSame(multiplied, wantMultiplied, "applyGains");
+    expectSame(unity, wantUnity, "foldUnity");
+    expectSame(copied, inputs, "copyUnity");
+}
+
+TEST_P(KernelTest, ShapedFlipsAreTheFramesAPeriodApart)
+{
+    const std::vector<float> inputs = hardInputs();
+    for (bool fold : {false, true}) {
+        float results[40];
+        shapeFlips(-0.6f, inputs.data(), 3, 7, 40, fold, results);
+        for (int k = 0; k < 40; ++k) {
+            const float x = inputs[3 + 7 * k];
+            const float want = fold ? referenceFold(-0.6f, x) : static_cast<float>(static_cast<double>(-0.6f) * static_cast<double>(x));
+            ASSERT_TRUE(sameBits(results[k], want)) << "flip " << k << (fold ? " folded" : "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::Bool(), kernelsName);
+
+// The pattern's flips must fall exactly on first, first + period, ... of the chunk.
+TEST(GainPattern, FlipsFallWhereTheChunkHasThem)
+{
+    GainPattern pattern;
+    for (int period : {1, 2, 3, 29, 82, GainPattern::kMaxPeriod})
+        for (int first : {0, 1, period / 2, period - 1}) {
+            if (first >= period)
+                continue;
+            const float* gains = pattern.gains(first, period, -0.25f);
+            ASSERT_NE(gains, nullptr) << "period " << period << " first " << first;
+            for (int i = 0; i < GainPattern::kChunk; ++i) {
+                const bool flipped = i >= first && (i - first) % period == 0;
+                ASSERT_EQ(gains[i], flipped ? -0.25f : 1.0f) << "period " << period << " first " << first << " frame " << i;
+            }
+        }
+}
+
+TEST(GainPattern, RefusesWhatItCannotServe)
+{
+    GainPattern pattern;
+    EXPECT_EQ(pattern.gains(2, 2, 0.5f), nullptr) << "a whole period of unflipped frames comes first";
+    EXPECT_EQ(pattern.gains(0, GainPattern::kMaxPeriod + 1, 0.5f), nullptr);
+    EXPECT_EQ(pattern.gains(0, 0, 0.5f), nullptr);
+    EXPECT_EQ(pattern.gains(-1, 4, 0.5f), nullptr);
+}
+
+TEST(GainPattern, ANewGainOrPeriodIsWrittenAtOnce)
+{
+    GainPattern pattern;
+    EXPECT_EQ(pattern.gains(0, 2, 0.0f)[0], 0.0f);
+    const float* negativeZero = pattern.gains(0, 2, -0.0f);
+    EXPECT_TRUE(std::signbit(negativeZero[0])) << "-0.0 is a gain of its own";
+    EXPECT_EQ(pattern.gains(0, 3, 0.5f)[3], 0.5f);
+    EXPECT_EQ(pattern.gains(0, 3, 0.5f)[2], 1.0f);
+    EXPECT_EQ(pattern.gains(0, 4, 0.5f)[3], 1.0f);
+}

@@ -169,16 +169,27 @@ void FlickwiseEffect::spreadGains(const Flips& flips, float* gains, VstInt32 cou
 // Every path gives the same bits; they differ in how much of the chunk needs
 // double precision and in how many writes go before the per-sample work.
 FlickwiseEffect::ChunkPath FlickwiseEffect::choosePath(const Flips& flips, VstInt32 count, bool folded,
-                                                       bool independent, const float* kept)
+                                                       bool independent)
 {
     const bool few = flips.count * 4 <= count;
     if (folded) {
         if (few && independent)
             return ChunkPath::sparse;
-        return flips.count >= 2 && flips.period == 2 ? ChunkPath::alternating : ChunkPath::gains;
+        return repeats(flips) && flips.period == 2 ? ChunkPath::alternating : ChunkPath::gains;
     }
-    // Without the fold a kept pattern costs no more than a copy.
-    return !kept && few && independent ? ChunkPath::sparse : ChunkPath::gains;
+    // Without the fold the kept pattern of repeating flips costs no more than a copy.
+    return !repeats(flips) && few && independent ? ChunkPath::sparse : ChunkPath::gains;
+}
+
+// Only flips that really repeat within the chunk have the period of the leap,
+// which is what the kept pattern is made for.
+const float* FlickwiseEffect::chunkGains(const Flips& flips, float* scratch, VstInt32 count)
+{
+    const float* kept = repeats(flips) ? gainPattern.gains(flips.first, flips.period, flips.gain) : nullptr;
+    if (kept)
+        return kept;
+    spreadGains(flips, scratch, count);
+    return scratch;
 }
 
 // Few flips: the flipped frames shaped first, from inputs that a shared buffer
@@ -215,17 +226,11 @@ void FlickwiseEffect::run(float** inputs, float** outputs, VstInt32 sampleFrames
         const VstInt32 count = sampleFrames - start < kGainChunk ? sampleFrames - start : kGainChunk;
         const Flips flips = nextFlips(count);
         const bool folded = implode.load(relaxed) > 0.5f;
-        // Only flips that really repeat within the chunk have the period of the
-        // leap, which is what the kept pattern is made for.
-        const float* gains = flips.count >= 2 ? gainPattern.gains(flips.first, flips.period, flips.gain) : nullptr;
         bool independent = true;
         for (int ch = 0; ch < kChannels && independent; ++ch)
             independent = independentBuffers(inputs[ch] + start, outputs[ch] + start, count);
-        const ChunkPath path = Accumulate ? ChunkPath::gains : choosePath(flips, count, folded, independent, gains);
-        if (path == ChunkPath::gains && !gains) {
-            spreadGains(flips, scratchGains, count);
-            gains = scratchGains;
-        }
+        const ChunkPath path = Accumulate ? ChunkPath::gains : choosePath(flips, count, folded, independent);
+        const float* gains = path == ChunkPath::gains ? chunkGains(flips, scratchGains, count) : nullptr;
         for (int ch = 0; ch < kChannels; ++ch) {
             const float* in = inputs[ch] + start;
             float* out = outputs[ch] + start;

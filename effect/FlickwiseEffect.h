@@ -61,8 +61,10 @@ private:
     enum class ChunkPath { sparse, alternating, gains };
 
     Flips nextFlips(VstInt32 count);
-    static ChunkPath choosePath(const Flips& flips, VstInt32 count, bool folded, bool independent,
-                                const float* kept);
+    // Two or more flips in a chunk lie the leap's period apart.
+    static bool repeats(const Flips& flips) { return flips.count >= 2; }
+    static ChunkPath choosePath(const Flips& flips, VstInt32 count, bool folded, bool independent);
+    const float* chunkGains(const Flips& flips, float* scratch, VstInt32 count);
     static void spreadGains(const Flips& flips, float* gains, VstInt32 count);
     static void passSparse(const Flips& flips, const float* in, float* out, VstInt32 count, bool folded);
     static void passAlternating(const Flips& flips, const float* in, float* out, VstInt32 count);

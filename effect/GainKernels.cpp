@@ -6,9 +6,9 @@
 #include <emmintrin.h>
 #endif
 
-// Hosts run on CPUs with and without AVX: the four-lane kernels are picked at
-// load time, and give the same bits as the two-lane ones (the same IEEE
-// operations, lane by lane).
+// Hosts run on CPUs with and without AVX and FMA: the wider kernels are picked
+// at load time, and give the same bits as the two-lane ones (the same IEEE
+// operations lane by lane, or, for the fused ones, an exact argument below).
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define FW_AVX_KERNELS 1
 #include <immintrin.h>
@@ -68,15 +68,18 @@ inline void foldAlternatingOctet(__m128d gain, const float* in, float* out)
 #endif
 
 #if defined(FW_AVX_KERNELS)
-bool detectAvx()
+KernelSet detectKernels()
 {
     __builtin_cpu_init();
     // Also true only when the system saves the wide registers.
-    return __builtin_cpu_supports("avx");
+    if (!__builtin_cpu_supports("avx"))
+        return KernelSet::twoLane;
+    return __builtin_cpu_supports("fma") ? KernelSet::fused : KernelSet::wide;
 }
 
-const bool kCpuHasAvx = detectAvx();
-bool wideKernels = kCpuHasAvx;
+const KernelSet kCpuKernels = detectKernels();
+bool wideKernels = kCpuKernels != KernelSet::twoLane;
+bool fusedKernels = kCpuKernels == KernelSet::fused;
 
 // Each returns how many samples it did, a multiple of its width.
 __attribute__((target("avx"))) int32_t copyAvx(const float* in, float* out, int32_t count)
@@ -129,21 +132,64 @@ __attribute__((target("avx"))) inline __m256d foldQuadAvx(__m256d b)
     return _mm256_sub_pd(sign, b);
 }
 
-// Sixteen frames a step; the lanes shuffle within their halves, as with the two-lane octets.
+// Sixteen frames, the even ones flipped; the lanes shuffle within their halves,
+// as with the two-lane octets.
+__attribute__((target("avx"))) inline void foldAlternatingStepAvx(__m256d gain, const float* in, float* out)
+{
+    const __m256 one = _mm256_set1_ps(1.0f), minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
+    const __m256 a = _mm256_loadu_ps(in), b = _mm256_loadu_ps(in + 8);
+    const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 x = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m256 sign = _mm256_or_ps(one, _mm256_andnot_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), minusZero));
+    const __m256 passed = _mm256_sub_ps(sign, x);
+    const __m128 low = _mm256_cvtpd_ps(foldQuadAvx(_mm256_mul_pd(gain, _mm256_cvtps_pd(_mm256_castps256_ps128(flipped)))));
+    const __m128 high = _mm256_cvtpd_ps(foldQuadAvx(_mm256_mul_pd(gain, _mm256_cvtps_pd(_mm256_extractf128_ps(flipped, 1)))));
+    const __m256 folded = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+    _mm256_storeu_ps(out, _mm256_unpacklo_ps(folded, passed));
+    _mm256_storeu_ps(out + 8, _mm256_unpackhi_ps(folded, passed));
+}
+
 __attribute__((target("avx"))) int32_t foldAlternatingAvx(float gain, const float* in, float* out, int32_t count)
 {
     const __m256d g = _mm256_set1_pd(gain);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        foldAlternatingStepAvx(g, in + i, out + i);
+    return i;
+}
+
+// The flipped frames in float: s - b rounded once, by a fused multiply-add, is
+// the double steps' result except where s - b is inexact in double and its
+// rounding there lands on a midpoint between two floats. That needs |b| below
+// 2^-6 (result within 2^-6 of +-1) or above 2^52; a second fused multiply-add
+// gives the float rounding's error d exactly, and every such case (with NaNs
+// and infinities) shows as |d| of at least 2^-25, which sends the sixteen frames
+// through the double steps. Normal audio (|gain x input| up to 1) hardly ever
+// does. The gain must not be 0, whose products carry no sign to go by.
+__attribute__((target("avx,fma"))) int32_t foldAlternatingFused(float gain, const float* in, float* out,
+                                                               int32_t count)
+{
     const __m256 one = _mm256_set1_ps(1.0f), minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
+    const __m256 g = _mm256_set1_ps(gain), gainSign = _mm256_and_ps(g, minusZero);
+    const __m256 limit = _mm256_set1_ps(2.98023224e-8f);  // 2^-25
+    const __m256d wideGain = _mm256_set1_pd(gain);
     int32_t i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
         const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         const __m256 x = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m256 sign = _mm256_or_ps(one, _mm256_andnot_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), minusZero));
-        const __m256 passed = _mm256_sub_ps(sign, x);
-        const __m128 low = _mm256_cvtpd_ps(foldQuadAvx(_mm256_mul_pd(g, _mm256_cvtps_pd(_mm256_castps256_ps128(flipped)))));
-        const __m128 high = _mm256_cvtpd_ps(foldQuadAvx(_mm256_mul_pd(g, _mm256_cvtps_pd(_mm256_extractf128_ps(flipped, 1)))));
-        const __m256 folded = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+        const __m256 passSign = _mm256_or_ps(one, _mm256_andnot_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), minusZero));
+        const __m256 passed = _mm256_sub_ps(passSign, x);
+        // gain x input > 0 exactly when input, with the gain's sign, is > 0.
+        const __m256 positive = _mm256_cmp_ps(_mm256_xor_ps(flipped, gainSign), zero, _CMP_GT_OQ);
+        const __m256 flipSign = _mm256_or_ps(one, _mm256_andnot_ps(positive, minusZero));
+        const __m256 folded = _mm256_fnmadd_ps(g, flipped, flipSign);
+        const __m256 error = _mm256_fmsub_ps(g, flipped, _mm256_sub_ps(flipSign, folded));
+        const __m256 doubtful = _mm256_cmp_ps(_mm256_andnot_ps(minusZero, error), limit, _CMP_NLT_UQ);
+        if (_mm256_movemask_ps(doubtful)) {
+            foldAlternatingStepAvx(wideGain, in + i, out + i);
+            continue;
+        }
         _mm256_storeu_ps(out + i, _mm256_unpacklo_ps(folded, passed));
         _mm256_storeu_ps(out + i + 8, _mm256_unpackhi_ps(folded, passed));
     }
@@ -162,15 +208,29 @@ bool independentBuffers(const float* in, const float* out, int32_t count) noexce
     return i == o || i + bytes <= o || o + bytes <= i;
 }
 
-bool useWideKernels(bool on)
+KernelSet useKernels(KernelSet wanted)
 {
 #if defined(FW_AVX_KERNELS)
-    wideKernels = on && kCpuHasAvx;
-    return wideKernels;
+    const KernelSet active = wanted < kCpuKernels ? wanted : kCpuKernels;
+    wideKernels = active != KernelSet::twoLane;
+    fusedKernels = active == KernelSet::fused;
+    return active;
 #else
-    (void)on;
-    return false;
+    (void)wanted;
+    return KernelSet::twoLane;
 #endif
+}
+
+const char* kernelSetName(KernelSet set)
+{
+    switch (set) {
+    case KernelSet::fused:
+        return "AVX with FMA";
+    case KernelSet::wide:
+        return "AVX";
+    default:
+        return "SSE2";
+    }
 }
 
 double shapeSample(float gain, float input, bool folded) noexcept
@@ -278,7 +338,9 @@ void foldAlternating(float gain, const float* in, float* out, int32_t count) noe
 #if defined(__SSE2__)
     if (independentBuffers(in, out, count)) {
 #if defined(FW_AVX_KERNELS)
-        if (wideKernels)
+        if (fusedKernels && gain != 0.0f)
+            i = foldAlternatingFused(gain, in, out, count);
+        else if (wideKernels)
             i = foldAlternatingAvx(gain, in, out, count);
 #endif
         const __m128d g = _mm_set1_pd(gain);

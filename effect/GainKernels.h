@@ -4,9 +4,14 @@
 
 #include <cstdint>
 
-// Whether the four-lane (AVX) kernels run where the CPU has them; true unless a
-// test turns them off to check the two-lane ones too. Not for the audio thread.
-bool useWideKernels(bool on);
+// The kernel sets, each bit-identical to the others: SSE2 (two double or four
+// float lanes), AVX (four or eight), and AVX with fused multiply-add, which some
+// kernels use to stay in float. The best that the CPU has runs unless a test
+// asks for a lesser one; the answer is the set that will run. Not for the
+// audio thread.
+enum class KernelSet { twoLane, wide, fused };
+KernelSet useKernels(KernelSet wanted);
+const char* kernelSetName(KernelSet set);
 
 // Whether in and out are the same buffer or do not overlap: only then may a
 // kernel read several samples before writing the first.

@@ -111,17 +111,25 @@ bool matchesReference(float leap, float implode)
 
 } // namespace
 
-// Block sizes may be given on the command line; 32, 512 and 4096 by default.
+// Block sizes may be given on the command line (32, 512 and 4096 by default),
+// and with --sse2 or --avx a lesser kernel set than the CPU's best, to see what
+// hosts on older CPUs get.
 int main(int argc, char** argv)
 {
     std::vector<int> blocks;
-    for (int i = 1; i < argc; ++i)
-        if (std::atoi(argv[i]) > 0)
+    KernelSet kernels = KernelSet::fused;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sse2") == 0)
+            kernels = KernelSet::twoLane;
+        else if (std::strcmp(argv[i], "--avx") == 0)
+            kernels = KernelSet::wide;
+        else if (std::atoi(argv[i]) > 0)
             blocks.push_back(std::atoi(argv[i]));
+    }
     if (blocks.empty())
         blocks = {32, 512, 4096};
     std::printf("processReplacing, stereo, ns per frame (best of 12 runs of 2M frames, interleaved with the baseline)\n");
-    std::printf("kernels: %s\n", useWideKernels(true) ? "AVX (four double or eight float lanes)" : "SSE2");
+    std::printf("kernels: %s\n", kernelSetName(useKernels(kernels)));
     std::printf("%6s %5s %8s %10s %10s %7s %s\n", "block", "leap", "implode", "effect", "baseline", "ratio", "bit-exact");
     bool allExact = true;
     for (int block : blocks) {

@@ -54,13 +54,27 @@ std::vector<float> hardInputs()
     return v;
 }
 
-class KernelTest : public ::testing::TestWithParam<bool> {
+class KernelTest : public ::testing::TestWithParam<KernelSet> {
 protected:
-    void SetUp() override { useWideKernels(GetParam()); }
-    void TearDown() override { useWideKernels(true); }
+    void SetUp() override
+    {
+        if (useKernels(GetParam()) != GetParam())
+            GTEST_SKIP() << "the CPU lacks the " << kernelSetName(GetParam()) << " kernels";
+    }
+    void TearDown() override { useKernels(KernelSet::fused); }
 };
 
-std::string kernelsName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "wide" : "twoLane"; }
+std::string kernelsName(const ::testing::TestParamInfo<KernelSet>& info)
+{
+    switch (info.param) {
+    case KernelSet::fused:
+        return "fused";
+    case KernelSet::wide:
+        return "wide";
+    default:
+        return "twoLane";
+    }
+}
 
 void expectSame(const std::vector<float>& actual, const std::vector<float>& expected, const std::string& what)
 {
@@ -97,6 +111,34 @@ TEST_P(KernelTest, AlternatingFoldMatchesTheReferenceOnEveryKindOfValue)
             foldAlternating(gain, shared.data(), shared.data(), span.count);
             expectSame(shared, expected, what + " in place");
         }
+}
+
+// Products whose fold, rounded once straight to float, differs from the double
+// steps rounded twice: a kernel that skips the double steps must notice them.
+struct DoubleRounding {
+    uint32_t gain, input;
+};
+constexpr DoubleRounding kDoubleRoundings[] = {
+    {0x3f090932u, 0xbbd47057u}, {0xbec6fb56u, 0xb8edd9d6u}, {0x3f1f9a22u, 0xbbecc3f1u},
+    {0x3e978fb0u, 0x3507207au}, {0xbf298a0au, 0x351d0994u}, {0xbf677ecbu, 0xbc3b76e3u},
+    {0xbf3920ecu, 0x35c1985cu}, {0xbf30d31du, 0x3baf78cbu}, {0x3f5712fcu, 0xba67ab3fu},
+    {0xbf736d17u, 0x3be6cab2u}, {0x3e3d9a78u, 0xb6786f33u}, {0x3f656136u, 0x3b45b593u},
+    {0x3fc00000u, 0x5d800001u},  // 1.5 x 2^60 (1 + 2^-23): b is a float midpoint, far beyond 1
+};
+
+TEST_P(KernelTest, AlternatingFoldKeepsTheDoubleRoundings)
+{
+    for (const DoubleRounding& c : kDoubleRoundings) {
+        const float gain = fromBits(c.gain), x = fromBits(c.input);
+        std::vector<float> in(32), out(32);
+        for (int i = 0; i < 32; ++i)
+            in[i] = i % 2 == 0 ? x : 0.5f;
+        foldAlternating(gain, in.data(), out.data(), 32);
+        const float want = referenceFold(gain, x);
+        for (int i = 0; i < 32; i += 2)
+            ASSERT_TRUE(sameBits(out[i], want)) << "gain " << gain << " input " << x << " frame " << i << " got "
+                                                << out[i] << " expected " << want;
+    }
 }
 
 TEST_P(KernelTest, GainKernelsMatchTheReferenceOnEveryKindOfValue)
@@ -137,7 +179,8 @@ TEST_P(KernelTest, ShapedFlipsAreTheFramesAPeriodApart)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::Bool(), kernelsName);
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
+                         ::testing::Values(KernelSet::fused, KernelSet::wide, KernelSet::twoLane), kernelsName);
 
 // The pattern's flips must fall exactly on first, first + period, ... of the chunk.
 TEST(GainPattern, FlipsFallWhereTheChunkHasThem)

@@ -218,14 +218,13 @@ struct Setting {
 
 // Random block splits, mixing process and processReplacing, in place and not,
 // with parameter changes between blocks: every sample must match the model,
-// through the four-lane kernels where the CPU has them and through the two-lane ones.
+// through every kernel set that the CPU has.
 TEST_F(SignalPathTest, MatchesTheReferenceBitForBit)
 {
-    for (bool wide : {true, false}) {
-        useWideKernels(wide);
-        matchReference(wide ? "wide kernels" : "two-lane kernels");
-    }
-    useWideKernels(true);
+    for (KernelSet set : {KernelSet::fused, KernelSet::wide, KernelSet::twoLane})
+        if (useKernels(set) == set)
+            matchReference(std::string(kernelSetName(set)) + " kernels");
+    useKernels(KernelSet::fused);
 }
 
 void SignalPathTest::matchReference(const std::string& kernels)

@@ -196,7 +196,8 @@ const float* FlickwiseEffect::chunkGains(const Flips& flips, float* scratch, Vst
 // still holds, then every frame as if unflipped, then the flipped ones put back.
 void FlickwiseEffect::passSparse(const Flips& flips, const float* in, float* out, VstInt32 count, bool folded)
 {
-    float flipped[kGainChunk];
+    // A sparse chunk flips at most one frame in four.
+    float flipped[kGainChunk / 4];
     shapeFlips(flips.gain, in, flips.first, flips.period, flips.count, folded, flipped);
     if (folded)
         foldUnity(in, out, count);

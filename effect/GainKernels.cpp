@@ -25,32 +25,29 @@ inline double fold(double b)
 }
 
 #if defined(__SSE2__)
-// b = gain x in in double, folded, rounded to float: the scalar steps, two lanes at a time.
-inline __m128 foldGainedPairs(__m128 gains, __m128 in)
-{
-    const __m128d one = _mm_set1_pd(1.0), minusZero = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
-    auto half = [&](__m128 g, __m128 x) {
-        const __m128d b = _mm_mul_pd(_mm_cvtps_pd(g), _mm_cvtps_pd(x));
-        const __m128d sign = _mm_or_pd(one, _mm_andnot_pd(_mm_cmpgt_pd(b, zero), minusZero));
-        return _mm_cvtpd_ps(_mm_sub_pd(sign, b));
-    };
-    return _mm_movelh_ps(half(gains, in), half(_mm_movehl_ps(gains, gains), _mm_movehl_ps(in, in)));
-}
-
-// fold(b) of two doubles, the scalar steps lane by lane.
+// fold(b) of two doubles, the scalar steps lane by lane: the sign is 1 where b > 0, else -1.
 inline __m128d foldPair(__m128d b)
 {
-    const __m128d one = _mm_set1_pd(1.0), minusZero = _mm_set1_pd(-0.0);
-    const __m128d sign = _mm_or_pd(one, _mm_andnot_pd(_mm_cmpgt_pd(b, _mm_setzero_pd()), minusZero));
+    const __m128d positive = _mm_cmpgt_pd(b, _mm_setzero_pd());
+    const __m128d sign = _mm_or_pd(_mm_set1_pd(1.0), _mm_andnot_pd(positive, _mm_set1_pd(-0.0)));
     return _mm_sub_pd(sign, b);
 }
 
 // fold(x) of four floats of gain 1, bit-identical in float (see foldUnity).
 inline __m128 foldUnityQuad(__m128 x)
 {
-    const __m128 one = _mm_set1_ps(1.0f), minusZero = _mm_set1_ps(-0.0f);
-    const __m128 sign = _mm_or_ps(one, _mm_andnot_ps(_mm_cmpgt_ps(x, _mm_setzero_ps()), minusZero));
+    const __m128 positive = _mm_cmpgt_ps(x, _mm_setzero_ps());
+    const __m128 sign = _mm_or_ps(_mm_set1_ps(1.0f), _mm_andnot_ps(positive, _mm_set1_ps(-0.0f)));
     return _mm_sub_ps(sign, x);
+}
+
+// b = gain x in in double, folded, rounded to float: the scalar steps, two lanes at a time.
+inline __m128 foldGainedPairs(__m128 gains, __m128 in)
+{
+    auto half = [](__m128 g, __m128 x) {
+        return _mm_cvtpd_ps(foldPair(_mm_mul_pd(_mm_cvtps_pd(g), _mm_cvtps_pd(x))));
+    };
+    return _mm_movelh_ps(half(gains, in), half(_mm_movehl_ps(gains, gains), _mm_movehl_ps(in, in)));
 }
 
 // Eight frames, the even ones flipped: only those four go through double.
@@ -98,52 +95,58 @@ __attribute__((target("avx"))) int32_t applyGainsAvx(const float* gains, const f
     return i;
 }
 
+// 1 where mask is set, -1 elsewhere.
+__attribute__((target("avx"))) inline __m256 oneWhere(__m256 mask)
+{
+    return _mm256_or_ps(_mm256_set1_ps(1.0f), _mm256_andnot_ps(mask, _mm256_set1_ps(-0.0f)));
+}
+
+__attribute__((target("avx"))) inline __m256 foldUnityOctetAvx(__m256 x)
+{
+    return _mm256_sub_ps(oneWhere(_mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_GT_OQ)), x);
+}
+
+__attribute__((target("avx"))) inline __m256d foldQuadAvx(__m256d b)
+{
+    const __m256d sign = _mm256_or_pd(
+        _mm256_set1_pd(1.0), _mm256_andnot_pd(_mm256_cmp_pd(b, _mm256_setzero_pd(), _CMP_GT_OQ), _mm256_set1_pd(-0.0)));
+    return _mm256_sub_pd(sign, b);
+}
+
+// fold(gain x in) of four floats, through double.
+__attribute__((target("avx"))) inline __m128 foldGainedQuadAvx(__m256d gain, __m128 in)
+{
+    return _mm256_cvtpd_ps(foldQuadAvx(_mm256_mul_pd(gain, _mm256_cvtps_pd(in))));
+}
+
 __attribute__((target("avx"))) int32_t foldUnityAvx(const float* in, float* out, int32_t count)
 {
-    const __m256 one = _mm256_set1_ps(1.0f), minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
     int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256 x = _mm256_loadu_ps(in + i);
-        const __m256 sign = _mm256_or_ps(one, _mm256_andnot_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), minusZero));
-        _mm256_storeu_ps(out + i, _mm256_sub_ps(sign, x));
-    }
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps(out + i, foldUnityOctetAvx(_mm256_loadu_ps(in + i)));
     return i;
 }
 
 __attribute__((target("avx"))) int32_t applyGainsFoldedAvx(const float* gains, const float* in, float* out,
                                                            int32_t count)
 {
-    const __m256d one = _mm256_set1_pd(1.0), minusZero = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m256d g = _mm256_cvtps_pd(_mm_loadu_ps(gains + i));
-        const __m256d b = _mm256_mul_pd(g, _mm256_cvtps_pd(_mm_loadu_ps(in + i)));
-        const __m256d sign = _mm256_or_pd(one, _mm256_andnot_pd(_mm256_cmp_pd(b, zero, _CMP_GT_OQ), minusZero));
-        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(_mm256_sub_pd(sign, b)));
+        _mm_storeu_ps(out + i, foldGainedQuadAvx(g, _mm_loadu_ps(in + i)));
     }
     return i;
-}
-
-__attribute__((target("avx"))) inline __m256d foldQuadAvx(__m256d b)
-{
-    const __m256d one = _mm256_set1_pd(1.0), minusZero = _mm256_set1_pd(-0.0);
-    const __m256d sign =
-        _mm256_or_pd(one, _mm256_andnot_pd(_mm256_cmp_pd(b, _mm256_setzero_pd(), _CMP_GT_OQ), minusZero));
-    return _mm256_sub_pd(sign, b);
 }
 
 // Sixteen frames, the even ones flipped; the lanes shuffle within their halves,
 // as with the two-lane octets.
 __attribute__((target("avx"))) inline void foldAlternatingStepAvx(__m256d gain, const float* in, float* out)
 {
-    const __m256 one = _mm256_set1_ps(1.0f), minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
     const __m256 a = _mm256_loadu_ps(in), b = _mm256_loadu_ps(in + 8);
     const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 x = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m256 sign = _mm256_or_ps(one, _mm256_andnot_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), minusZero));
-    const __m256 passed = _mm256_sub_ps(sign, x);
-    const __m128 low = _mm256_cvtpd_ps(foldQuadAvx(_mm256_mul_pd(gain, _mm256_cvtps_pd(_mm256_castps256_ps128(flipped)))));
-    const __m128 high = _mm256_cvtpd_ps(foldQuadAvx(_mm256_mul_pd(gain, _mm256_cvtps_pd(_mm256_extractf128_ps(flipped, 1)))));
+    const __m256 passed = foldUnityOctetAvx(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128 low = foldGainedQuadAvx(gain, _mm256_castps256_ps128(flipped));
+    const __m128 high = foldGainedQuadAvx(gain, _mm256_extractf128_ps(flipped, 1));
     const __m256 folded = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
     _mm256_storeu_ps(out, _mm256_unpacklo_ps(folded, passed));
     _mm256_storeu_ps(out + 8, _mm256_unpackhi_ps(folded, passed));
@@ -169,7 +172,7 @@ __attribute__((target("avx"))) int32_t foldAlternatingAvx(float gain, const floa
 __attribute__((target("avx,fma"))) int32_t foldAlternatingFused(float gain, const float* in, float* out,
                                                                int32_t count)
 {
-    const __m256 one = _mm256_set1_ps(1.0f), minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
+    const __m256 minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
     const __m256 g = _mm256_set1_ps(gain), gainSign = _mm256_and_ps(g, minusZero);
     const __m256 limit = _mm256_set1_ps(2.98023224e-8f);  // 2^-25
     const __m256d wideGain = _mm256_set1_pd(gain);
@@ -177,12 +180,9 @@ __attribute__((target("avx,fma"))) int32_t foldAlternatingFused(float gain, cons
     for (; i + 16 <= count; i += 16) {
         const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
         const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m256 x = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m256 passSign = _mm256_or_ps(one, _mm256_andnot_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), minusZero));
-        const __m256 passed = _mm256_sub_ps(passSign, x);
+        const __m256 passed = foldUnityOctetAvx(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
         // gain x input > 0 exactly when input, with the gain's sign, is > 0.
-        const __m256 positive = _mm256_cmp_ps(_mm256_xor_ps(flipped, gainSign), zero, _CMP_GT_OQ);
-        const __m256 flipSign = _mm256_or_ps(one, _mm256_andnot_ps(positive, minusZero));
+        const __m256 flipSign = oneWhere(_mm256_cmp_ps(_mm256_xor_ps(flipped, gainSign), zero, _CMP_GT_OQ));
         const __m256 folded = _mm256_fnmadd_ps(g, flipped, flipSign);
         const __m256 error = _mm256_fmsub_ps(g, flipped, _mm256_sub_ps(flipSign, folded));
         const __m256 doubtful = _mm256_cmp_ps(_mm256_andnot_ps(minusZero, error), limit, _CMP_NLT_UQ);
@@ -301,12 +301,8 @@ void foldUnity(const float* in, float* out, int32_t count) noexcept
         if (wideKernels)
             i = foldUnityAvx(in, out, count);
 #endif
-        const __m128 one = _mm_set1_ps(1.0f), minusZero = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps();
-        for (; i + 4 <= count; i += 4) {
-            const __m128 x = _mm_loadu_ps(in + i);
-            const __m128 sign = _mm_or_ps(one, _mm_andnot_ps(_mm_cmpgt_ps(x, zero), minusZero));
-            _mm_storeu_ps(out + i, _mm_sub_ps(sign, x));
-        }
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_ps(out + i, foldUnityQuad(_mm_loadu_ps(in + i)));
     }
 #endif
     for (; i < count; ++i)

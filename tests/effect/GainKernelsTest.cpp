@@ -173,7 +173,8 @@ TEST_P(KernelTest, ShapedFlipsAreTheFramesAPeriodApart)
         shapeFlips(-0.6f, inputs.data(), 3, 7, 40, fold, results);
         for (int k = 0; k < 40; ++k) {
             const float x = inputs[3 + 7 * k];
-            const float want = fold ? referenceFold(-0.6f, x) : static_cast<float>(static_cast<double>(-0.6f) * static_cast<double>(x));
+            const float product = static_cast<float>(static_cast<double>(-0.6f) * static_cast<double>(x));
+            const float want = fold ? referenceFold(-0.6f, x) : product;
             ASSERT_TRUE(sameBits(results[k], want)) << "flip " << k << (fold ? " folded" : "");
         }
     }
@@ -194,7 +195,8 @@ TEST(GainPattern, FlipsFallWhereTheChunkHasThem)
             ASSERT_NE(gains, nullptr) << "period " << period << " first " << first;
             for (int i = 0; i < GainPattern::kChunk; ++i) {
                 const bool flipped = i >= first && (i - first) % period == 0;
-                ASSERT_EQ(gains[i], flipped ? -0.25f : 1.0f) << "period " << period << " first " << first << " frame " << i;
+                ASSERT_EQ(gains[i], flipped ? -0.25f : 1.0f)
+                    << "period " << period << " first " << first << " frame " << i;
             }
         }
 }

@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
-# Fuzzes the effect's host interface for a bounded time per build, under ASan
-# and UBSan. FW_FUZZ_SECONDS sets the time (default 10 s per build).
+# Fuzzes the effect for a bounded time per target and build, under ASan and
+# UBSan: its host interface (dispatcher) and its output against the reference
+# model (signal). FW_FUZZ_SECONDS sets the time (default 10 s each).
 set -eu
 cd "$(dirname "$0")/.."
 build=build/fuzz
-if [ ! -f $build/CMakeCache.txt ]; then
-  CC=clang CXX=clang++ cmake -S . -B $build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_SANITIZE=ON -DFW_FUZZ=ON >/dev/null
-fi
-cmake --build $build -j"$(nproc)" --target fuzz_dispatcher_stereo fuzz_dispatcher_mono >/dev/null
+# Configured every time, so that new targets are known; quick once it exists.
+CC=clang CXX=clang++ cmake -S . -B $build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_SANITIZE=ON -DFW_FUZZ=ON >/dev/null
+targets="dispatcher signal"
+cmake --build $build -j"$(nproc)" \
+  --target $(for t in $targets; do printf 'fuzz_%s_stereo fuzz_%s_mono ' "$t" "$t"; done) >/dev/null
 seconds=${FW_FUZZ_SECONDS:-10}
 status=0
-for variant in stereo mono; do
-  corpus=$build/corpus-$variant
-  mkdir -p "$corpus"
-  if $build/tests/fuzz/fuzz_dispatcher_$variant -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-       "$corpus" >$build/fuzz-$variant.log 2>&1; then
-    echo "fuzz $variant: $(grep -o 'stat::number_of_executed_units: *[0-9]*' $build/fuzz-$variant.log | grep -o '[0-9]*$') runs, nothing found"
-  else
-    echo "fuzz $variant: FAILED, see $build/fuzz-$variant.log"
-    tail -30 $build/fuzz-$variant.log
-    status=1
-  fi
+for target in $targets; do
+  for variant in stereo mono; do
+    name=${target}_$variant
+    corpus=$build/corpus-$name
+    log=$build/fuzz-$name.log
+    mkdir -p "$corpus"
+    if $build/tests/fuzz/fuzz_$name -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+         -artifact_prefix="$build/" "$corpus" >"$log" 2>&1; then
+      echo "fuzz $target $variant: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, nothing found"
+    else
+      echo "fuzz $target $variant: FAILED, see $log"
+      tail -30 "$log"
+      status=1
+    fi
+  done
 done
 exit $status

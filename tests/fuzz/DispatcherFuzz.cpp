@@ -1,6 +1,7 @@
 // libFuzzer target: random opcodes, indices, values (NaN and infinities included),
 // parameters and block sizes against the effect, with host buffers of exactly
 // the sizes the VST conventions promise, so that any overrun is caught by ASan.
+#include "FuzzInput.h"
 #include "vst/AEffect.h"
 
 #include <cstdint>
@@ -15,32 +16,6 @@ VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*
 {
     return opcode == audioMasterVersion ? 2400 : 0;
 }
-
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : data(data), size(size) {}
-    bool empty() const { return pos >= size; }
-    uint8_t byte() { return pos < size ? data[pos++] : 0; }
-    uint32_t word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w = (w << 8) | byte();
-        return w;
-    }
-    float real()
-    {
-        const uint32_t w = word();
-        float f;
-        std::memcpy(&f, &w, sizeof f);
-        return f;
-    }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-};
 
 // What a host promises for each opcode that writes through ptr.
 size_t bufferSizeFor(VstInt32 opcode)

@@ -7,7 +7,9 @@
 fw_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX=${FW_PREFIX:-$fw_root/build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger: a program that crashes then ends at once with the exception's
+# code, instead of waiting in winedbg until its test times out.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 fw_xvfb=""
 
 fw_wine_down() {

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # `make bench`: runs every bench_* executable of the native build, then those of
-# the 32-bit Windows build under Wine (own prefix and Xvfb, see wine-env.sh).
-#   FW_NATIVE_BUILD, FW_WIN32_BUILD  other build directories (default build/native, build/win32)
+# the 32-bit Windows build and the effect's of the 64-bit one under Wine (own
+# prefix and Xvfb, see wine-env.sh).
+#   FW_NATIVE_BUILD, FW_WIN32_BUILD, FW_WIN64_BUILD  other build directories
+#   (default build/native, build/win32, build/win64)
 set -eu
 cd "$(dirname "$0")/.."
 native=${FW_NATIVE_BUILD:-build/native}
 win32=${FW_WIN32_BUILD:-build/win32}
+win64=${FW_WIN64_BUILD:-build/win64}
 for b in $(find "$native/bench" -type f -name 'bench_*' -perm -u+x 2>/dev/null | sort); do
   echo "== $b"
   "$b"
 done
-wine_benches=$(find "$win32/bench" -type f -name 'bench_*.exe' 2>/dev/null | sort)
+wine_benches=$( (find "$win32/bench" -type f -name 'bench_*.exe'; find "$win64/bench" -type f -name 'bench_effect.exe') 2>/dev/null | sort)
 if [ -n "$wine_benches" ]; then
   export FW_PREFIX=$PWD/$win32/wineprefix-bench
   export FW_KEEPALIVE=$PWD/$win32/tools/keepalive/keepalive.exe

@@ -198,7 +198,8 @@ void FlickwiseEffect::passSparse(const Flips& flips, const float* in, float* out
 {
     // A sparse chunk flips at most one frame in four.
     float flipped[kGainChunk / 4];
-    shapeFlips(flips.gain, in, flips.first, flips.period, flips.count, folded, flipped);
+    if (flips.count > 0)
+        shapeFlips(flips.gain, in, flips.first, flips.period, flips.count, folded, flipped);
     if (folded)
         foldUnity(in, out, count);
     else

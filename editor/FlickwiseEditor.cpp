@@ -4,8 +4,7 @@
 #include "StateButton.h"
 #include "controls/ValueDisplay.h"
 #include "controls/VerticalFader.h"
-#include "effect/ParameterText.h"
-#include "effect/Parameters.h"
+#include "effect/ParameterTable.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
 #include "vst/AudioEffect.h"
@@ -39,10 +38,6 @@ constexpr Point kLinkOrigin{40, 322};
 constexpr int32_t kFaderMinPos = -20;
 constexpr int32_t kFaderMaxPos = 165;
 
-// 0x3DB851EC and 0x3F000000: the values a Control-click restores.
-constexpr float kLeapResetValue = 0.09f;
-constexpr float kPolarizeResetValue = 0.5f;
-
 // The implode picture: off, off pressed, on, on pressed, stacked in one column.
 constexpr int32_t kImplodeStates = 2;
 constexpr int32_t kImplodeImages = 4;
@@ -58,8 +53,8 @@ struct DisplayLayout {
 
 namespace {
 
-constexpr DisplayLayout kLeapDisplay{{35, 287, 145, 305}, kLeap, leapToText};
-constexpr DisplayLayout kPolarizeDisplay{{153, 287, 263, 305}, kPolarize, polarizeToText};
+constexpr DisplayLayout kLeapDisplay{{35, 287, 145, 305}, kLeap, kParameters[kLeap].editorText};
+constexpr DisplayLayout kPolarizeDisplay{{153, 287, 263, 305}, kPolarize, kParameters[kPolarize].editorText};
 
 // A rectangle from a corner and a size, ordered even for a negative size.
 Rect spanRect(int32_t left, int32_t top, int32_t width, int32_t height)
@@ -166,7 +161,7 @@ void FlickwiseEditor::releasePictures()
     drop(linkPicture);
 }
 
-VerticalFader* FlickwiseEditor::makeFader(int32_t left, int32_t tag, float defaultValue)
+VerticalFader* FlickwiseEditor::makeFader(int32_t left, int32_t tag)
 {
     const Rect size = spanRect(left, kControlsTop, widthOf(trackPicture), heightOf(trackPicture));
     VerticalFader* fader = new (std::nothrow) VerticalFader(size, this, tag, kFaderMinPos, kFaderMaxPos,
@@ -177,7 +172,7 @@ VerticalFader* FlickwiseEditor::makeFader(int32_t left, int32_t tag, float defau
     Point noOffset{0, 0};
     fader->setHandleOffset(noOffset);
     fader->setValue(parameter(tag));
-    fader->setDefaultValue(defaultValue);
+    fader->setDefaultValue(kParameters[static_cast<size_t>(tag)].resetValue);
     return fader;
 }
 
@@ -199,9 +194,9 @@ ValueDisplay* FlickwiseEditor::makeDisplay(const DisplayLayout& layout)
 // In this order: the Frame draws its views as added and offers clicks to the last first.
 void FlickwiseEditor::addControls()
 {
-    leapFader = makeFader(kLeapLeft, kLeap, kLeapResetValue);
+    leapFader = makeFader(kLeapLeft, kLeap);
     frame->addView(leapFader);
-    polarizeFader = makeFader(kPolarizeLeft, kPolarize, kPolarizeResetValue);
+    polarizeFader = makeFader(kPolarizeLeft, kPolarize);
     frame->addView(polarizeFader);
 
     const int32_t imageHeight = heightOf(implodePicture) / kImplodeImages;
@@ -227,28 +222,16 @@ float FlickwiseEditor::parameter(int32_t index) const { return effect ? effect->
 
 void FlickwiseEditor::setParameter(VstInt32 index, float)
 {
-    if (!frame)
+    if (!frame || !parameterInfo(index))
         return;
-    switch (index) {
-    case kLeap:
-        if (leapFader)
-            leapFader->setValue(parameter(kLeap));
-        if (leapDisplay)
-            leapDisplay->setValue(parameter(kLeap));
-        break;
-    case kPolarize:
-        if (polarizeFader)
-            polarizeFader->setValue(parameter(kPolarize));
-        if (polarizeDisplay)
-            polarizeDisplay->setValue(parameter(kPolarize));
-        break;
-    case kImplode:
-        if (implodeButton)
-            implodeButton->setValue(parameter(kImplode));
-        break;
-    default:
-        return;
-    }
+    // The stored value, not the argument: the effect may hold a newer one.
+    const float value = parameter(index);
+    const std::pair<int32_t, Control*> shown[] = {{kLeap, leapFader},         {kLeap, leapDisplay},
+                                                  {kPolarize, polarizeFader}, {kPolarize, polarizeDisplay},
+                                                  {kImplode, implodeButton}};
+    for (const auto& [tag, control] : shown)
+        if (tag == index && control)
+            control->setValue(value);
     postUpdate();
 }
 
@@ -257,7 +240,7 @@ void FlickwiseEditor::valueChanged(Canvas* canvas, Control* control)
     if (!control)
         return;
     const int32_t tag = control->getTag();
-    if (tag == kLeap || tag == kPolarize || tag == kImplode) {
+    if (parameterInfo(tag)) {
         if (effect)
             effect->setParameterAutomated(tag, control->getValue());
     } else if (tag != kLinkTag) {

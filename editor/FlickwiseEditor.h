@@ -50,7 +50,7 @@ private:
     void loadPictures();
     void releasePictures();
     void addControls();
-    VerticalFader* makeFader(int32_t left, int32_t tag, float defaultValue);
+    VerticalFader* makeFader(int32_t left, int32_t tag);
     ValueDisplay* makeDisplay(const DisplayLayout& layout);
 
     VerticalFader* leapFader;

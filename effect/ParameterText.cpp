@@ -1,8 +1,10 @@
 #include "ParameterText.h"
 
+#include "BoundedText.h"
 #include "LeapLength.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -22,7 +24,28 @@ long permille(float value)
         return -2147483647L;
     return static_cast<long>(n);
 }
+
+// Formats in full, then keeps what fits a parameter text.
+template <typename T>
+void formatBounded(char* text, const char* format, T value)
+{
+    char full[64];
+    std::snprintf(full, sizeof full, format, value);
+    copyText(text, kParamTextSize, full);
+}
 } // namespace
+
+void leapLabel(float value, char* text) { copyText(text, kParamTextSize, leapLength(value) == 1 ? "sample " : "samples"); }
+
+void leapDisplay(float value, char* text) { formatBounded(text, "%ld", static_cast<long>(leapLength(value))); }
+
+void polarizeLabel(float, char* text) { copyText(text, kParamTextSize, "amount"); }
+
+void polarizeDisplay(float value, char* text) { formatBounded(text, "%.3f", static_cast<double>(value)); }
+
+void implodeLabel(float, char* text) { copyText(text, kParamTextSize, "      "); }
+
+void implodeDisplay(float value, char* text) { copyText(text, kParamTextSize, value > 0.5f ? "yes" : "no"); }
 
 void leapToText(float value, char* text)
 {

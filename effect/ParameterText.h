@@ -1,6 +1,23 @@
-// The texts the editor's two value displays show. Each writes a zero-terminated
-// text of at most 10 characters for values within 0..1 into a 256-byte buffer.
+// The words a parameter is shown in. The host's label and value texts fill a
+// buffer of kParamTextSize bytes (the VST limit of 8 characters and a
+// terminator), so an out-of-range value can never overrun a host's buffer. The
+// editor's two display texts fill a 256-byte buffer, at most 10 characters for
+// values within 0..1. Any thread.
 #pragma once
+
+#include <cstddef>
+
+constexpr size_t kParamTextSize = 9;
+
+// A text of a parameter's value: unit label, host value text or display text.
+using ParameterTextFn = void (*)(float value, char* text);
+
+void leapLabel(float value, char* text);
+void leapDisplay(float value, char* text);
+void polarizeLabel(float value, char* text);
+void polarizeDisplay(float value, char* text);
+void implodeLabel(float value, char* text);
+void implodeDisplay(float value, char* text);
 
 void leapToText(float value, char* text);
 void polarizeToText(float value, char* text);

@@ -1,4 +1,5 @@
-// Parameter indices. They are also the tags of the editor's controls.
+// Parameter indices. They are also the tags of the editor's controls; every
+// other fact about a parameter is in ParameterTable.h.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,3 @@ enum ParameterIndex : int32_t {
     kImplode = 2,
     kNumParams = 3,
 };
-
-constexpr float kLeapDefault = 0.0f;
-constexpr float kPolarizeDefault = 0.5f;
-constexpr float kImplodeDefault = 0.0f;

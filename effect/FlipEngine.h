@@ -1,0 +1,71 @@
+// The signal path, with no format types: one frame out of every L + 1 is
+// multiplied by the flip gain, the L frames between pass with gain 1, and the
+// fold, when on, maps every gained sample b to sign(b) x (1 - |b|). The VST 2
+// effect and the LV2 plug-in each own one engine and hand it their buffers.
+#pragma once
+
+#include "GainPattern.h"
+
+#include <atomic>
+#include <cstdint>
+
+class FlipEngine {
+public:
+    // Reads the three values where they are kept, once per chunk of frames.
+    FlipEngine(int32_t channels, const std::atomic<float>& leap, const std::atomic<float>& polarize,
+               const std::atomic<float>& implode);
+
+    // Audio thread; never two at once. Null arrays or channels, and counts of 0
+    // or less, process nothing and leave the flip state as it was. Each channel's
+    // input is read before its output is written, so buffers may be shared.
+    void processReplacing(const float* const* inputs, float* const* outputs, int32_t frames) noexcept;
+    // Adds the result to what the outputs hold.
+    void process(const float* const* inputs, float* const* outputs, int32_t frames) noexcept;
+    // Audio set-up: the next frame flips, as in a fresh engine.
+    void reset() noexcept;
+
+    int32_t getChannels() const { return channels; }
+
+private:
+    static constexpr int32_t kMaxChannels = 2;
+    static constexpr int32_t kGainChunk = GainPattern::kChunk;
+
+    // The flipped frames of a chunk: count of them, period apart from first, all with gain.
+    struct Flips {
+        int32_t first;
+        int32_t period;
+        int32_t count;
+        float gain;
+        int32_t frame(int32_t k) const { return first + k * period; }
+    };
+    // How a chunk's samples are worked out.
+    enum class ChunkPath { sparse, alternating, gains };
+
+    Flips nextFlips(int32_t count);
+    // Two or more flips in a chunk lie the leap's period apart.
+    static bool repeats(const Flips& flips) { return flips.count >= 2; }
+    static ChunkPath choosePath(const Flips& flips, int32_t count, bool folded, bool independent);
+    const float* chunkGains(const Flips& flips, float* scratch, int32_t count);
+    static void spreadGains(const Flips& flips, float* gains, int32_t count);
+    static void passSparse(const Flips& flips, const float* in, float* out, int32_t count, bool folded);
+    static void passAlternating(const Flips& flips, const float* in, float* out, int32_t count);
+    float flipGain();
+    int32_t currentLeapLength();
+    bool buffersUsable(const float* const* inputs, float* const* outputs) const;
+    template <bool Accumulate>
+    void run(const float* const* inputs, float* const* outputs, int32_t frames);
+
+    // The frames left before the next flip is armed, and whether the next frame flips.
+    int32_t leapCountdown;
+    int32_t flipPending;
+    int32_t channels;
+    const std::atomic<float>& leap;
+    const std::atomic<float>& polarize;
+    const std::atomic<float>& implode;
+    // pow runs again only when leap really changed, and the flip gain only when polarize did.
+    uint32_t cachedLeapBits;
+    int32_t cachedLeapLength;
+    uint32_t cachedPolarizeBits;
+    float cachedFlipGain;
+    GainPattern gainPattern;
+};

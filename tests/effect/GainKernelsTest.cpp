@@ -61,18 +61,18 @@ protected:
         if (useKernels(GetParam()) != GetParam())
             GTEST_SKIP() << "the CPU lacks the " << kernelSetName(GetParam()) << " kernels";
     }
-    void TearDown() override { useKernels(KernelSet::fused); }
+    void TearDown() override { useKernels(KernelSet::avxFma); }
 };
 
 std::string kernelsName(const ::testing::TestParamInfo<KernelSet>& info)
 {
     switch (info.param) {
-    case KernelSet::fused:
-        return "fused";
-    case KernelSet::wide:
-        return "wide";
+    case KernelSet::avxFma:
+        return "avxFma";
+    case KernelSet::avx:
+        return "avx";
     default:
-        return "twoLane";
+        return "sse2";
     }
 }
 
@@ -181,7 +181,7 @@ TEST_P(KernelTest, ShapedFlipsAreTheFramesAPeriodApart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
-                         ::testing::Values(KernelSet::fused, KernelSet::wide, KernelSet::twoLane), kernelsName);
+                         ::testing::Values(KernelSet::avxFma, KernelSet::avx, KernelSet::sse2), kernelsName);
 
 // The pattern's flips must fall exactly on first, first + period, ... of the chunk.
 TEST(GainPattern, FlipsFallWhereTheChunkHasThem)

@@ -1,6 +1,7 @@
 #include "FlickwiseEditor.h"
 
 #include "LinkButton.h"
+#include "PictureIds.h"
 #include "StateButton.h"
 #include "controls/ValueDisplay.h"
 #include "controls/VerticalFader.h"
@@ -19,14 +20,6 @@
 const char kHomePageUrl[] = "http://www.grimbolt.example/";
 
 namespace {
-
-enum PictureId : int32_t {
-    kBackgroundPicture = 128,
-    kTrackPicture = 129,
-    kHandlePicture = 130,
-    kImplodePicture = 131,
-    kLinkPicture = 132,
-};
 
 // Where the controls sit, in editor pixels; their sizes come from the pictures.
 constexpr int32_t kControlsTop = 66;
@@ -70,6 +63,15 @@ Rect spanRect(int32_t left, int32_t top, int32_t width, int32_t height)
     if (r.bottom < r.top)
         std::swap(r.top, r.bottom);
     return r;
+}
+
+// A parameter's value into its control and its display, where they exist.
+void showValue(float value, Control* control, Control* display)
+{
+    if (control)
+        control->setValue(value);
+    if (display)
+        display->setValue(value);
 }
 
 int32_t widthOf(const Bitmap* b) { return b ? b->getWidth() : 0; }
@@ -231,20 +233,13 @@ void FlickwiseEditor::setParameter(VstInt32 index, float)
         return;
     switch (index) {
     case kLeap:
-        if (leapFader)
-            leapFader->setValue(parameter(kLeap));
-        if (leapDisplay)
-            leapDisplay->setValue(parameter(kLeap));
+        showValue(parameter(kLeap), leapFader, leapDisplay);
         break;
     case kPolarize:
-        if (polarizeFader)
-            polarizeFader->setValue(parameter(kPolarize));
-        if (polarizeDisplay)
-            polarizeDisplay->setValue(parameter(kPolarize));
+        showValue(parameter(kPolarize), polarizeFader, polarizeDisplay);
         break;
     case kImplode:
-        if (implodeButton)
-            implodeButton->setValue(parameter(kImplode));
+        showValue(parameter(kImplode), implodeButton, nullptr);
         break;
     default:
         return;

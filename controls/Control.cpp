@@ -20,15 +20,9 @@ Control::Control(const Rect& size, ValueListener* listener, int32_t tag, Bitmap*
 {
     mouseEnabled = true;
     transparent = false;
-    if (background)
-        background->retain();
 }
 
-Control::~Control()
-{
-    if (background)
-        background->release();
-}
+Control::~Control() = default;
 
 bool Control::isDirty()
 {
@@ -67,15 +61,10 @@ void Control::setTag(int32_t newTag) { tag = newTag; }
 
 void Control::setBackground(Bitmap* newBackground)
 {
-    // Retain first: the new bitmap may be the one held, and releasing it first could free it.
-    if (newBackground)
-        newBackground->retain();
-    if (background)
-        background->release();
-    background = newBackground;
+    background.reset(newBackground);
 }
 
-Bitmap* Control::getBackground() { return background; }
+Bitmap* Control::getBackground() { return background.get(); }
 void Control::setWheelStep(float step) { wheelStep = step; }
 float Control::getWheelStep() { return wheelStep; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ValueListener.h"
+#include "gui/BitmapRef.h"
 #include "gui/View.h"
 
 class Bitmap;
@@ -46,5 +47,5 @@ protected:
     float min;
     float max;
     float wheelStep;
-    Bitmap* background;
+    BitmapRef background;
 };

@@ -59,7 +59,7 @@ void ValueDisplay::drawText(Canvas* canvas, const char* text, Bitmap* picture)
 
 void ValueDisplay::drawBackground(Canvas* canvas, Bitmap* picture)
 {
-    Bitmap* image = picture ? picture : background;
+    Bitmap* image = picture ? picture : background.get();
     if (image) {
         if (transparent)
             image->drawMasked(canvas, size, backOffset);

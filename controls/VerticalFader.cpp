@@ -65,15 +65,9 @@ VerticalFader::VerticalFader(const Rect& size, ValueListener* listener, int32_t 
       transparentHandle(true),
       clickAnywhere(true)
 {
-    if (handle)
-        handle->retain();
 }
 
-VerticalFader::~VerticalFader()
-{
-    if (handle)
-        handle->release();
-}
+VerticalFader::~VerticalFader() = default;
 
 Rect VerticalFader::handleRect() const
 {
@@ -211,14 +205,9 @@ void VerticalFader::setHandleOffset(Point& offset) { handleOffset = offset; }
 
 void VerticalFader::setHandle(Bitmap* newHandle)
 {
-    // Retain first, as for the background: the new handle may be the one held.
-    if (newHandle)
-        newHandle->retain();
-    if (handle)
-        handle->release();
-    handle = newHandle;
+    handle.reset(newHandle);
 }
 
-Bitmap* VerticalFader::getHandle() { return handle; }
+Bitmap* VerticalFader::getHandle() { return handle.get(); }
 void VerticalFader::setFineDivisor(float divisor) { fineDivisor = divisor; }
 float VerticalFader::getFineDivisor() { return fineDivisor; }

@@ -38,7 +38,7 @@ public:
 protected:
     Point backgroundOffset;
     Point handleOffset;
-    Bitmap* handle;
+    BitmapRef handle;
     int32_t handleWidth;
     int32_t handleHeight;
     int32_t minPos;

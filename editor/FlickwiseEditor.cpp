@@ -1,6 +1,7 @@
 #include "FlickwiseEditor.h"
 
 #include "LinkButton.h"
+#include "PictureIds.h"
 #include "StateButton.h"
 #include "controls/ValueDisplay.h"
 #include "controls/VerticalFader.h"
@@ -18,14 +19,6 @@
 const char kHomePageUrl[] = "http://www.grimbolt.example/";
 
 namespace {
-
-enum PictureId : int32_t {
-    kBackgroundPicture = 128,
-    kTrackPicture = 129,
-    kHandlePicture = 130,
-    kImplodePicture = 131,
-    kLinkPicture = 132,
-};
 
 // Where the controls sit, in editor pixels; their sizes come from the pictures.
 constexpr int32_t kControlsTop = 66;

@@ -16,7 +16,9 @@ class StateButton;
 class ValueDisplay;
 class VerticalFader;
 
-// The link button's tag: none of the parameter indices.
+// The link button's tag: none of the parameter indices. That it is also the ID
+// of the link picture (kLinkPicture) is chance: the two are separate facts that
+// happen to share the number, and either may change alone.
 constexpr int32_t kLinkTag = 132;
 
 // The address the link button opens.

@@ -7,7 +7,7 @@
 #endif
 
 // Hosts run on CPUs with and without AVX and FMA: the wider kernels are picked
-// at load time, and give the same bits as the two-lane ones (the same IEEE
+// at load time, and give the same bits as the SSE2 ones (the same IEEE
 // operations lane by lane, or, for the fused ones, an exact argument below).
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define FW_AVX_KERNELS 1
@@ -24,7 +24,70 @@ inline double fold(double b)
     return one - b;
 }
 
+inline double gained(float gain, float input) { return static_cast<double>(gain) * static_cast<double>(input); }
+
+// The lane sets, and the loop that runs a kernel's steps from sample i while
+// they fit and says where it stopped. A loop is compiled for the instructions
+// of its steps' set, or they would not be inlined into it: the wide sets have
+// loops of their own.
+struct Scalar {};
+
+template <class Step, class... Args> int32_t runSteps(int32_t i, int32_t count, Args... args)
+{
+    for (; i + Step::kWidth <= count; i += Step::kWidth)
+        Step::step(i, args...);
+    return i;
+}
+
+// Step functions of each kernel, one lane set at a time; a kernel is the
+// class template, and its specialisations are its forms.
+template <class Lanes> struct CopyUnity;
+template <class Lanes> struct ApplyGains;
+template <class Lanes> struct FoldUnity;
+template <class Lanes> struct ApplyGainsFolded;
+template <class Lanes> struct FoldAlternating;
+
+template <> struct CopyUnity<Scalar> {
+    static constexpr int32_t kWidth = 1;
+    static void step(int32_t i, const float* in, float* out) { out[i] = in[i]; }
+};
+
+// The product of two floats is exact in double, so rounding it to float once
+// is the float product: the plain float multiply is bit-identical.
+template <> struct ApplyGains<Scalar> {
+    static constexpr int32_t kWidth = 1;
+    static void step(int32_t i, const float* in, float* out, const float* gains) { out[i] = gains[i] * in[i]; }
+};
+
+// With gain 1, b is the float input itself, and s - b rounded once from double
+// equals the float subtraction (double has more than twice float's precision),
+// so float arithmetic is bit-identical here.
+template <> struct FoldUnity<Scalar> {
+    static constexpr int32_t kWidth = 1;
+    static void step(int32_t i, const float* in, float* out) { out[i] = static_cast<float>(fold(in[i])); }
+};
+
+template <> struct ApplyGainsFolded<Scalar> {
+    static constexpr int32_t kWidth = 1;
+    static void step(int32_t i, const float* in, float* out, const float* gains)
+    {
+        out[i] = static_cast<float>(fold(gained(gains[i], in[i])));
+    }
+};
+
+// Period 2: the unflipped half in float, as FoldUnity does, and only the
+// flipped half in double.
+template <> struct FoldAlternating<Scalar> {
+    static constexpr int32_t kWidth = 1;
+    static void step(int32_t i, const float* in, float* out, float gain)
+    {
+        out[i] = static_cast<float>(i % 2 == 0 ? fold(gained(gain, in[i])) : fold(in[i]));
+    }
+};
+
 #if defined(__SSE2__)
+struct Sse2 {};
+
 // fold(b) of two doubles, the scalar steps lane by lane: the sign is 1 where b > 0, else -1.
 inline __m128d foldPair(__m128d b)
 {
@@ -33,7 +96,7 @@ inline __m128d foldPair(__m128d b)
     return _mm_sub_pd(sign, b);
 }
 
-// fold(x) of four floats of gain 1, bit-identical in float (see foldUnity).
+// fold(x) of four floats of gain 1, bit-identical in float (see FoldUnity).
 inline __m128 foldUnityQuad(__m128 x)
 {
     const __m128 positive = _mm_cmpgt_ps(x, _mm_setzero_ps());
@@ -50,19 +113,56 @@ inline __m128 foldGainedPairs(__m128 gains, __m128 in)
     return _mm_movelh_ps(half(gains, in), half(_mm_movehl_ps(gains, gains), _mm_movehl_ps(in, in)));
 }
 
+template <> struct CopyUnity<Sse2> {
+    static constexpr int32_t kWidth = 4;
+    static void step(int32_t i, const float* in, float* out) { _mm_storeu_ps(out + i, _mm_loadu_ps(in + i)); }
+};
+
+template <> struct ApplyGains<Sse2> {
+    static constexpr int32_t kWidth = 4;
+    static void step(int32_t i, const float* in, float* out, const float* gains)
+    {
+        _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(gains + i), _mm_loadu_ps(in + i)));
+    }
+};
+
+template <> struct FoldUnity<Sse2> {
+    static constexpr int32_t kWidth = 4;
+    static void step(int32_t i, const float* in, float* out)
+    {
+        _mm_storeu_ps(out + i, foldUnityQuad(_mm_loadu_ps(in + i)));
+    }
+};
+
+template <> struct ApplyGainsFolded<Sse2> {
+    static constexpr int32_t kWidth = 4;
+    static void step(int32_t i, const float* in, float* out, const float* gains)
+    {
+        _mm_storeu_ps(out + i, foldGainedPairs(_mm_loadu_ps(gains + i), _mm_loadu_ps(in + i)));
+    }
+};
+
 // Eight frames, the even ones flipped: only those four go through double.
-inline void foldAlternatingOctet(__m128d gain, const float* in, float* out)
-{
-    const __m128 a = _mm_loadu_ps(in), b = _mm_loadu_ps(in + 4);
-    const __m128 flipped = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128 passed = foldUnityQuad(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m128 low = _mm_cvtpd_ps(foldPair(_mm_mul_pd(gain, _mm_cvtps_pd(flipped))));
-    const __m128 high = _mm_cvtpd_ps(foldPair(_mm_mul_pd(gain, _mm_cvtps_pd(_mm_movehl_ps(flipped, flipped)))));
-    const __m128 folded = _mm_movelh_ps(low, high);
-    _mm_storeu_ps(out, _mm_unpacklo_ps(folded, passed));
-    _mm_storeu_ps(out + 4, _mm_unpackhi_ps(folded, passed));
-}
+template <> struct FoldAlternating<Sse2> {
+    static constexpr int32_t kWidth = 8;
+    static void step(int32_t i, const float* in, float* out, float gain)
+    {
+        const __m128d g = _mm_set1_pd(gain);
+        const __m128 a = _mm_loadu_ps(in + i), b = _mm_loadu_ps(in + i + 4);
+        const __m128 flipped = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 passed = foldUnityQuad(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 low = _mm_cvtpd_ps(foldPair(_mm_mul_pd(g, _mm_cvtps_pd(flipped))));
+        const __m128 high = _mm_cvtpd_ps(foldPair(_mm_mul_pd(g, _mm_cvtps_pd(_mm_movehl_ps(flipped, flipped)))));
+        const __m128 folded = _mm_movelh_ps(low, high);
+        _mm_storeu_ps(out + i, _mm_unpacklo_ps(folded, passed));
+        _mm_storeu_ps(out + i + 4, _mm_unpackhi_ps(folded, passed));
+    }
+};
 #endif
+
+// Only the kernels that say so have a form of their own for AVX with FMA; the
+// others run their AVX form there.
+template <template <class> class Kernel> constexpr bool kHasFusedForm = false;
 
 #if defined(FW_AVX_KERNELS)
 KernelSet detectKernels()
@@ -70,28 +170,29 @@ KernelSet detectKernels()
     __builtin_cpu_init();
     // Also true only when the system saves the wide registers.
     if (!__builtin_cpu_supports("avx"))
-        return KernelSet::twoLane;
-    return __builtin_cpu_supports("fma") ? KernelSet::fused : KernelSet::wide;
+        return KernelSet::sse2;
+    return __builtin_cpu_supports("fma") ? KernelSet::avxFma : KernelSet::avx;
 }
 
 const KernelSet kCpuKernels = detectKernels();
-bool wideKernels = kCpuKernels != KernelSet::twoLane;
-bool fusedKernels = kCpuKernels == KernelSet::fused;
+KernelSet activeKernels = kCpuKernels;
 
-// Each returns how many samples it did, a multiple of its width.
-__attribute__((target("avx"))) int32_t copyAvx(const float* in, float* out, int32_t count)
+struct Avx {};
+struct AvxFma {};
+
+template <class Step, class... Args>
+__attribute__((target("avx"))) int32_t runAvxSteps(int32_t i, int32_t count, Args... args)
 {
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        _mm256_storeu_ps(out + i, _mm256_loadu_ps(in + i));
+    for (; i + Step::kWidth <= count; i += Step::kWidth)
+        Step::step(i, args...);
     return i;
 }
 
-__attribute__((target("avx"))) int32_t applyGainsAvx(const float* gains, const float* in, float* out, int32_t count)
+template <class Step, class... Args>
+__attribute__((target("avx,fma"))) int32_t runAvxFmaSteps(int32_t i, int32_t count, Args... args)
 {
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(gains + i), _mm256_loadu_ps(in + i)));
+    for (; i + Step::kWidth <= count; i += Step::kWidth)
+        Step::step(i, args...);
     return i;
 }
 
@@ -119,47 +220,56 @@ __attribute__((target("avx"))) inline __m128 foldGainedQuadAvx(__m256d gain, __m
     return _mm256_cvtpd_ps(foldQuadAvx(_mm256_mul_pd(gain, _mm256_cvtps_pd(in))));
 }
 
-__attribute__((target("avx"))) int32_t foldUnityAvx(const float* in, float* out, int32_t count)
-{
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        _mm256_storeu_ps(out + i, foldUnityOctetAvx(_mm256_loadu_ps(in + i)));
-    return i;
-}
+template <> struct CopyUnity<Avx> {
+    static constexpr int32_t kWidth = 8;
+    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out)
+    {
+        _mm256_storeu_ps(out + i, _mm256_loadu_ps(in + i));
+    }
+};
 
-__attribute__((target("avx"))) int32_t applyGainsFoldedAvx(const float* gains, const float* in, float* out,
-                                                           int32_t count)
-{
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
+template <> struct ApplyGains<Avx> {
+    static constexpr int32_t kWidth = 8;
+    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out, const float* gains)
+    {
+        _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(gains + i), _mm256_loadu_ps(in + i)));
+    }
+};
+
+template <> struct FoldUnity<Avx> {
+    static constexpr int32_t kWidth = 8;
+    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out)
+    {
+        _mm256_storeu_ps(out + i, foldUnityOctetAvx(_mm256_loadu_ps(in + i)));
+    }
+};
+
+template <> struct ApplyGainsFolded<Avx> {
+    static constexpr int32_t kWidth = 4;
+    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out, const float* gains)
+    {
         const __m256d g = _mm256_cvtps_pd(_mm_loadu_ps(gains + i));
         _mm_storeu_ps(out + i, foldGainedQuadAvx(g, _mm_loadu_ps(in + i)));
     }
-    return i;
-}
+};
 
 // Sixteen frames, the even ones flipped; the lanes shuffle within their halves,
-// as with the two-lane octets.
-__attribute__((target("avx"))) inline void foldAlternatingStepAvx(__m256d gain, const float* in, float* out)
-{
-    const __m256 a = _mm256_loadu_ps(in), b = _mm256_loadu_ps(in + 8);
-    const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 passed = foldUnityOctetAvx(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m128 low = foldGainedQuadAvx(gain, _mm256_castps256_ps128(flipped));
-    const __m128 high = foldGainedQuadAvx(gain, _mm256_extractf128_ps(flipped, 1));
-    const __m256 folded = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
-    _mm256_storeu_ps(out, _mm256_unpacklo_ps(folded, passed));
-    _mm256_storeu_ps(out + 8, _mm256_unpackhi_ps(folded, passed));
-}
-
-__attribute__((target("avx"))) int32_t foldAlternatingAvx(float gain, const float* in, float* out, int32_t count)
-{
-    const __m256d g = _mm256_set1_pd(gain);
-    int32_t i = 0;
-    for (; i + 16 <= count; i += 16)
-        foldAlternatingStepAvx(g, in + i, out + i);
-    return i;
-}
+// as in the SSE2 steps.
+template <> struct FoldAlternating<Avx> {
+    static constexpr int32_t kWidth = 16;
+    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out, float gain)
+    {
+        const __m256d g = _mm256_set1_pd(gain);
+        const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
+        const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 passed = foldUnityOctetAvx(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 low = foldGainedQuadAvx(g, _mm256_castps256_ps128(flipped));
+        const __m128 high = foldGainedQuadAvx(g, _mm256_extractf128_ps(flipped, 1));
+        const __m256 folded = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+        _mm256_storeu_ps(out + i, _mm256_unpacklo_ps(folded, passed));
+        _mm256_storeu_ps(out + i + 8, _mm256_unpackhi_ps(folded, passed));
+    }
+};
 
 // The flipped frames in float: s - b rounded once, by a fused multiply-add, is
 // the double steps' result except where s - b is inexact in double and its
@@ -169,15 +279,14 @@ __attribute__((target("avx"))) int32_t foldAlternatingAvx(float gain, const floa
 // and infinities) shows as |d| of at least 2^-25, which sends the sixteen frames
 // through the double steps. Normal audio (|gain x input| up to 1) hardly ever
 // does. The gain must not be 0, whose products carry no sign to go by.
-__attribute__((target("avx,fma"))) int32_t foldAlternatingFused(float gain, const float* in, float* out,
-                                                               int32_t count)
-{
-    const __m256 minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
-    const __m256 g = _mm256_set1_ps(gain), gainSign = _mm256_and_ps(g, minusZero);
-    const __m256 limit = _mm256_set1_ps(2.98023224e-8f);  // 2^-25
-    const __m256d wideGain = _mm256_set1_pd(gain);
-    int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
+template <> struct FoldAlternating<AvxFma> {
+    static constexpr int32_t kWidth = 16;
+    static bool accepts(const float*, float*, float gain) { return gain != 0.0f; }
+    __attribute__((target("avx,fma"))) static void step(int32_t i, const float* in, float* out, float gain)
+    {
+        const __m256 minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
+        const __m256 g = _mm256_set1_ps(gain), gainSign = _mm256_and_ps(g, minusZero);
+        const __m256 limit = _mm256_set1_ps(2.98023224e-8f);  // 2^-25
         const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
         const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         const __m256 passed = foldUnityOctetAvx(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
@@ -187,20 +296,46 @@ __attribute__((target("avx,fma"))) int32_t foldAlternatingFused(float gain, cons
         const __m256 error = _mm256_fmsub_ps(g, flipped, _mm256_sub_ps(flipSign, folded));
         const __m256 doubtful = _mm256_cmp_ps(_mm256_andnot_ps(minusZero, error), limit, _CMP_NLT_UQ);
         if (_mm256_movemask_ps(doubtful)) {
-            foldAlternatingStepAvx(wideGain, in + i, out + i);
-            continue;
+            FoldAlternating<Avx>::step(i, in, out, gain);
+            return;
         }
         _mm256_storeu_ps(out + i, _mm256_unpacklo_ps(folded, passed));
         _mm256_storeu_ps(out + i + 8, _mm256_unpackhi_ps(folded, passed));
     }
-    return i;
+};
+template <> constexpr bool kHasFusedForm<FoldAlternating> = true;
+
+// The widest form that the active set has for the kernel, from the first sample.
+template <template <class> class Kernel, class... Args> int32_t runWide(int32_t count, Args... args)
+{
+    if constexpr (kHasFusedForm<Kernel>) {
+        if (activeKernels == KernelSet::avxFma && Kernel<AvxFma>::accepts(args...))
+            return runAvxFmaSteps<Kernel<AvxFma>>(0, count, args...);
+    }
+    return activeKernels == KernelSet::sse2 ? 0 : runAvxSteps<Kernel<Avx>>(0, count, args...);
 }
 #endif
 
+// Every kernel's skeleton: the widest steps while they fit, then SSE2 steps,
+// then one sample at a time. Hosts pass either distinct or identical buffers;
+// any other overlap keeps the strict one-sample-at-a-time order throughout.
+template <template <class> class Kernel, class... Args>
+void runKernel(const float* in, float* out, int32_t count, Args... args)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (independentBuffers(in, out, count)) {
+#if defined(FW_AVX_KERNELS)
+        i = runWide<Kernel>(count, in, out, args...);
+#endif
+        i = runSteps<Kernel<Sse2>>(i, count, in, out, args...);
+    }
+#endif
+    runSteps<Kernel<Scalar>>(i, count, in, out, args...);
+}
+
 } // namespace
 
-// Hosts pass either distinct or identical buffers; any other overlap keeps the
-// strict one-sample-at-a-time order.
 bool independentBuffers(const float* in, const float* out, int32_t count) noexcept
 {
     const auto i = reinterpret_cast<uintptr_t>(in), o = reinterpret_cast<uintptr_t>(out);
@@ -211,22 +346,20 @@ bool independentBuffers(const float* in, const float* out, int32_t count) noexce
 KernelSet useKernels(KernelSet wanted)
 {
 #if defined(FW_AVX_KERNELS)
-    const KernelSet active = wanted < kCpuKernels ? wanted : kCpuKernels;
-    wideKernels = active != KernelSet::twoLane;
-    fusedKernels = active == KernelSet::fused;
-    return active;
+    activeKernels = wanted < kCpuKernels ? wanted : kCpuKernels;
+    return activeKernels;
 #else
     (void)wanted;
-    return KernelSet::twoLane;
+    return KernelSet::sse2;
 #endif
 }
 
 const char* kernelSetName(KernelSet set)
 {
     switch (set) {
-    case KernelSet::fused:
+    case KernelSet::avxFma:
         return "AVX with FMA";
-    case KernelSet::wide:
+    case KernelSet::avx:
         return "AVX";
     default:
         return "SSE2";
@@ -235,7 +368,7 @@ const char* kernelSetName(KernelSet set)
 
 double shapeSample(float gain, float input, bool folded) noexcept
 {
-    const double b = static_cast<double>(gain) * static_cast<double>(input);
+    const double b = gained(gain, input);
     return folded ? fold(b) : b;
 }
 
@@ -253,99 +386,25 @@ void fillOnes(float* gains, int32_t count) noexcept
 
 void copyUnity(const float* in, float* out, int32_t count) noexcept
 {
-    if (in == out)
-        return;
-    int32_t i = 0;
-#if defined(__SSE2__)
-    if (independentBuffers(in, out, count)) {
-#if defined(FW_AVX_KERNELS)
-        if (wideKernels)
-            i = copyAvx(in, out, count);
-#endif
-        for (; i + 4 <= count; i += 4)
-            _mm_storeu_ps(out + i, _mm_loadu_ps(in + i));
-    }
-#endif
-    for (; i < count; ++i)
-        out[i] = in[i];
+    if (in != out)
+        runKernel<CopyUnity>(in, out, count);
 }
 
-// The product of two floats is exact in double, so rounding it to float once
-// is the float product: the plain float multiply is bit-identical.
 void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept
 {
-    int32_t i = 0;
-#if defined(__SSE2__)
-    if (independentBuffers(in, out, count)) {
-#if defined(FW_AVX_KERNELS)
-        if (wideKernels)
-            i = applyGainsAvx(gains, in, out, count);
-#endif
-        for (; i + 4 <= count; i += 4)
-            _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(gains + i), _mm_loadu_ps(in + i)));
-    }
-#endif
-    for (; i < count; ++i)
-        out[i] = gains[i] * in[i];
+    runKernel<ApplyGains>(in, out, count, gains);
 }
 
-// With gain 1, b is the float input itself, and s - b rounded once from double
-// equals the float subtraction (double has more than twice float's precision),
-// so float arithmetic is bit-identical here.
-void foldUnity(const float* in, float* out, int32_t count) noexcept
-{
-    int32_t i = 0;
-#if defined(__SSE2__)
-    if (independentBuffers(in, out, count)) {
-#if defined(FW_AVX_KERNELS)
-        if (wideKernels)
-            i = foldUnityAvx(in, out, count);
-#endif
-        for (; i + 4 <= count; i += 4)
-            _mm_storeu_ps(out + i, foldUnityQuad(_mm_loadu_ps(in + i)));
-    }
-#endif
-    for (; i < count; ++i)
-        out[i] = static_cast<float>(fold(in[i]));
-}
+void foldUnity(const float* in, float* out, int32_t count) noexcept { runKernel<FoldUnity>(in, out, count); }
 
 void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count) noexcept
 {
-    int32_t i = 0;
-#if defined(__SSE2__)
-    if (independentBuffers(in, out, count)) {
-#if defined(FW_AVX_KERNELS)
-        if (wideKernels)
-            i = applyGainsFoldedAvx(gains, in, out, count);
-#endif
-        for (; i + 4 <= count; i += 4)
-            _mm_storeu_ps(out + i, foldGainedPairs(_mm_loadu_ps(gains + i), _mm_loadu_ps(in + i)));
-    }
-#endif
-    for (; i < count; ++i)
-        out[i] = static_cast<float>(shapeSample(gains[i], in[i], true));
+    runKernel<ApplyGainsFolded>(in, out, count, gains);
 }
 
-// Period 2: the unflipped half in float, as foldUnity does, and only the flipped
-// half in double.
 void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept
 {
-    int32_t i = 0;
-#if defined(__SSE2__)
-    if (independentBuffers(in, out, count)) {
-#if defined(FW_AVX_KERNELS)
-        if (fusedKernels && gain != 0.0f)
-            i = foldAlternatingFused(gain, in, out, count);
-        else if (wideKernels)
-            i = foldAlternatingAvx(gain, in, out, count);
-#endif
-        const __m128d g = _mm_set1_pd(gain);
-        for (; i + 8 <= count; i += 8)
-            foldAlternatingOctet(g, in + i, out + i);
-    }
-#endif
-    for (; i < count; ++i)
-        out[i] = static_cast<float>(i % 2 == 0 ? shapeSample(gain, in[i], true) : fold(in[i]));
+    runKernel<FoldAlternating>(in, out, count, gain);
 }
 
 void shapeFlips(float gain, const float* in, int32_t first, int32_t period, int32_t count, bool folded,

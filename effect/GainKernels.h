@@ -9,7 +9,7 @@
 // kernels use to stay in float. The best that the CPU has runs unless a test
 // asks for a lesser one; the answer is the set that will run. Not for the
 // audio thread.
-enum class KernelSet { twoLane, wide, fused };
+enum class KernelSet { sse2, avx, avxFma };
 KernelSet useKernels(KernelSet wanted);
 const char* kernelSetName(KernelSet set);
 

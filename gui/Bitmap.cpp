@@ -3,7 +3,7 @@
 #include "Canvas.h"
 #include "MemoryDC.h"
 #include "SelectedObject.h"
-#include "effect/ModuleInstance.h"
+#include "module/ModuleInstance.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "MouseInput.h"
 #include "WindowClass.h"
 #include "controls/EditorBase.h"
-#include "effect/ModuleInstance.h"
+#include "module/ModuleInstance.h"
 #include "vst/AudioEffect.h"
 
 #include <cstdint>
@@ -41,7 +41,7 @@ LPCSTR systemCursorOf(CursorShape shape)
 } // namespace
 
 Frame::Frame(const Rect& size, HWND parentWindow, EditorBase* editor)
-    : View(size), editor(editor), parentWindow(parentWindow), background(nullptr), views(nullptr), viewCount(0),
+    : View(size), editor(editor), parentWindow(parentWindow), background(), views(nullptr), viewCount(0),
       viewCapacity(0), awaitingFirstPaint(true), windowAlive(true), dropEnabled(false), window(nullptr),
       savedCursor(nullptr), dropTarget(nullptr), classRegistered(false)
 {
@@ -53,10 +53,7 @@ Frame::~Frame()
     setCursorShape(cursorNormal);
     setDropEnabled(false);
     removeAllViews(true);
-    if (background) {
-        background->release();
-        background = nullptr;
-    }
+    background.reset();
     if (window) {
         // Unhooked first, so the window procedure no longer finds this Frame.
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
@@ -265,12 +262,7 @@ bool Frame::hasDirtyView()
 
 void Frame::setBackground(Bitmap* newBackground)
 {
-    // Retained before the old one goes, so setting the same bitmap again keeps it alive.
-    if (newBackground)
-        newBackground->retain();
-    if (background)
-        background->release();
-    background = newBackground;
+    background.reset(newBackground);
 }
 
 void Frame::beginParameterEdit(int32_t tag)

@@ -3,6 +3,7 @@
 // wheel and drops to them. GUI thread only.
 #pragma once
 
+#include "BitmapRef.h"
 #include "View.h"
 
 #include <windows.h>
@@ -43,7 +44,7 @@ public:
     // None before creation and once the window is destroyed, whoever destroyed it.
     HWND getWindow() const { return window; }
     HWND getParentWindow() const { return parentWindow; }
-    Bitmap* getBackground() const { return background; }
+    Bitmap* getBackground() const { return background.get(); }
     int32_t getViewCount() const { return viewCount; }
     View* getView(int32_t i) const { return i >= 0 && i < viewCount ? views[i] : nullptr; }
     bool isAwaitingFirstPaint() const { return awaitingFirstPaint; }
@@ -58,7 +59,7 @@ private:
 
     EditorBase* editor;
     HWND parentWindow;
-    Bitmap* background;
+    BitmapRef background;
     View** views;
     int32_t viewCount;
     int32_t viewCapacity;

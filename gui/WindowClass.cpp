@@ -4,7 +4,7 @@
 #include "DisplayDC.h"
 #include "Frame.h"
 #include "PaintDC.h"
-#include "effect/ModuleInstance.h"
+#include "module/ModuleInstance.h"
 
 #include <cinttypes>
 #include <cstdint>

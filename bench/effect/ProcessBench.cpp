@@ -117,12 +117,12 @@ bool matchesReference(float leap, float implode)
 int main(int argc, char** argv)
 {
     std::vector<int> blocks;
-    KernelSet kernels = KernelSet::fused;
+    KernelSet kernels = KernelSet::avxFma;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sse2") == 0)
-            kernels = KernelSet::twoLane;
+            kernels = KernelSet::sse2;
         else if (std::strcmp(argv[i], "--avx") == 0)
-            kernels = KernelSet::wide;
+            kernels = KernelSet::avx;
         else if (std::atoi(argv[i]) > 0)
             blocks.push_back(std::atoi(argv[i]));
     }

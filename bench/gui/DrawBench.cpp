@@ -3,10 +3,10 @@
 // one plain BitBlt of the same block in the same run, and an OffscreenCanvas of
 // that size made, filled, copied and destroyed. Each on a memory DC with a
 // display-compatible bitmap and, when a display exists, on a real window.
-#include "effect/ModuleInstance.h"
 #include "gui/Bitmap.h"
 #include "gui/Canvas.h"
 #include "gui/OffscreenCanvas.h"
+#include "module/ModuleInstance.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // The pictures live in the test program, so the toolkit loads them from it.
-#include "effect/ModuleInstance.h"
+#include "module/ModuleInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Drag and drop needs OLE on the GUI thread, as the editor base sets it up.
-#include "effect/ModuleInstance.h"
+#include "module/ModuleInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The class tests load the editor's pictures from the test program itself.
-#include "effect/ModuleInstance.h"
+#include "module/ModuleInstance.h"
 
 #include <gtest/gtest.h>
 

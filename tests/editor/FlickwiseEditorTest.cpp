@@ -6,9 +6,9 @@
 #include "editor/StateButton.h"
 #include "controls/ValueDisplay.h"
 #include "controls/VerticalFader.h"
-#include "effect/ModuleInstance.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
+#include "module/ModuleInstance.h"
 
 #include <gtest/gtest.h>
 

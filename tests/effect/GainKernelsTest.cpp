@@ -61,18 +61,18 @@ protected:
         if (useKernels(GetParam()) != GetParam())
             GTEST_SKIP() << "the CPU lacks the " << kernelSetName(GetParam()) << " kernels";
     }
-    void TearDown() override { useKernels(KernelSet::fused); }
+    void TearDown() override { useKernels(KernelSet::avxFma); }
 };
 
 std::string kernelsName(const ::testing::TestParamInfo<KernelSet>& info)
 {
     switch (info.param) {
-    case KernelSet::fused:
-        return "fused";
-    case KernelSet::wide:
-        return "wide";
+    case KernelSet::avxFma:
+        return "avxFma";
+    case KernelSet::avx:
+        return "avx";
     default:
-        return "twoLane";
+        return "sse2";
     }
 }
 
@@ -180,8 +180,52 @@ TEST_P(KernelTest, ShapedFlipsAreTheFramesAPeriodApart)
     }
 }
 
+// A kernel as the tests drive it, and what it must do to sample i of value x.
+struct OverlapCase {
+    const char* name;
+    void (*run)(const float* gains, const float* in, float* out, int32_t count);
+    float (*expect)(int i, float gain, float x);
+};
+
+constexpr float kAlternatingGain = -0.6f;
+
+const OverlapCase kOverlapCases[] = {
+    {"copyUnity", [](const float*, const float* in, float* out, int32_t n) { copyUnity(in, out, n); },
+     [](int, float, float x) { return x; }},
+    {"applyGains", [](const float* g, const float* in, float* out, int32_t n) { applyGains(g, in, out, n); },
+     [](int, float g, float x) { return static_cast<float>(static_cast<double>(g) * static_cast<double>(x)); }},
+    {"foldUnity", [](const float*, const float* in, float* out, int32_t n) { foldUnity(in, out, n); },
+     [](int, float, float x) { return referenceFold(1.0f, x); }},
+    {"applyGainsFolded",
+     [](const float* g, const float* in, float* out, int32_t n) { applyGainsFolded(g, in, out, n); },
+     [](int, float g, float x) { return referenceFold(g, x); }},
+    {"foldAlternating",
+     [](const float*, const float* in, float* out, int32_t n) { foldAlternating(kAlternatingGain, in, out, n); },
+     [](int i, float, float x) { return i % 2 == 0 ? referenceFold(kAlternatingGain, x) : referenceFold(1.0f, x); }},
+};
+
+// Buffers that overlap without being the same: each sample must see the ones
+// written before it, as one sample at a time gives.
+TEST_P(KernelTest, PartlyOverlappingBuffersGoOneSampleAtATime)
+{
+    const std::vector<float> inputs = hardInputs();
+    const int count = 200, margin = 8;
+    std::vector<float> gains(count);
+    for (int i = 0; i < count; ++i)
+        gains[i] = kGains[i % std::size(kGains)];
+    for (const OverlapCase& k : kOverlapCases)
+        for (int shift : {1, 3, 7, -1, -5}) {
+            std::vector<float> buffer(inputs.begin() + 11, inputs.begin() + 11 + count + 2 * margin);
+            std::vector<float> expected = buffer;
+            for (int i = 0; i < count; ++i)
+                expected[margin + shift + i] = k.expect(i, gains[i], expected[margin + i]);
+            k.run(gains.data(), buffer.data() + margin, buffer.data() + margin + shift, count);
+            expectSame(buffer, expected, std::string(k.name) + " shifted by " + std::to_string(shift));
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
-                         ::testing::Values(KernelSet::fused, KernelSet::wide, KernelSet::twoLane), kernelsName);
+                         ::testing::Values(KernelSet::avxFma, KernelSet::avx, KernelSet::sse2), kernelsName);
 
 // The pattern's flips must fall exactly on first, first + period, ... of the chunk.
 TEST(GainPattern, FlipsFallWhereTheChunkHasThem)

@@ -221,10 +221,10 @@ struct Setting {
 // through every kernel set that the CPU has.
 TEST_F(SignalPathTest, MatchesTheReferenceBitForBit)
 {
-    for (KernelSet set : {KernelSet::fused, KernelSet::wide, KernelSet::twoLane})
+    for (KernelSet set : {KernelSet::avxFma, KernelSet::avx, KernelSet::sse2})
         if (useKernels(set) == set)
             matchReference(std::string(kernelSetName(set)) + " kernels");
-    useKernels(KernelSet::fused);
+    useKernels(KernelSet::avxFma);
 }
 
 void SignalPathTest::matchReference(const std::string& kernels)

@@ -4,7 +4,7 @@
 #include "gui/Canvas.h"
 #include "gui/Frame.h"
 #include "gui/WindowClass.h"
-#include "effect/ModuleInstance.h"
+#include "module/ModuleInstance.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The toolkit registers its class and loads its pictures through moduleInstance;
 // in a test program that is the program itself.
-#include "effect/ModuleInstance.h"
+#include "module/ModuleInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // cursor, and what happens when the host destroys its window first.
 #include "FrameFixture.h"
 
-#include "effect/ModuleInstance.h"
 #include "fixtures/RecordingHost.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
 #include "gui/WindowClass.h"
+#include "module/ModuleInstance.h"
 
 #include <gtest/gtest.h>
 

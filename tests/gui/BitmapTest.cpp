@@ -4,10 +4,10 @@
 #include "gui/Canvas.h"
 
 #include "GuiArt.h"
-#include "effect/ModuleInstance.h"
 #include "fixtures/win/ChildWindow.h"
 #include "fixtures/win/HostWindow.h"
 #include "fixtures/win/MemorySurface.h"
+#include "module/ModuleInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,37 @@
+// One LV2 instance: the host's port buffers, the control values of the
+// current run, and the engine that the VST 2 effect runs too.
+#pragma once
+
+#include "effect/FlipEngine.h"
+#include "effect/Parameters.h"
+
+#include <atomic>
+#include <cstdint>
+
+class FlickwisePlugin {
+public:
+    explicit FlickwisePlugin(int32_t channels);
+
+    // Any time, also between two runs; a null buffer disconnects the port.
+    void connectPort(uint32_t port, void* data) noexcept;
+    // The next frame flips, as in a fresh instance.
+    void activate() noexcept;
+    // Audio thread: no allocation, lock or system call.
+    void run(uint32_t frames) noexcept;
+
+private:
+    static constexpr int32_t kMaxChannels = 2;
+
+    void readControls() noexcept;
+    bool audioConnected() const noexcept;
+
+    int32_t channels;
+    const float* controls[kNumParams];
+    const float* inputs[kMaxChannels];
+    float* outputs[kMaxChannels];
+    // Written from the control ports at the start of each run, read by the engine.
+    std::atomic<float> leap;
+    std::atomic<float> polarize;
+    std::atomic<float> implode;
+    FlipEngine engine;
+};

@@ -1,0 +1,82 @@
+// LV2 run cost in ns per stereo frame, through the stereo plug-in's
+// descriptor, beside the same baseline as the VST 2 bench. The LV2 layer reads
+// three control ports per run and then hands the buffers to the engine, so at
+// 512 frames it should cost what the VST 2 effect does.
+#include "effect/GainKernels.h"
+#include "timing/StereoTiming.h"
+
+#include <lv2/core/lv2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
+
+namespace {
+
+struct Plugin {
+    const LV2_Descriptor* descriptor;
+    LV2_Handle handle;
+    float controls[3];
+    // The buffers that the ports point at now, so a call connects only when they change.
+    float* connected[4] = {};
+};
+
+// As a host runs it: audio ports connected when the buffers move, then run.
+void run(void* context, float** in, float** out, int frames)
+{
+    auto* p = static_cast<Plugin*>(context);
+    float* const buffers[4] = {in[0], in[1], out[0], out[1]};
+    for (uint32_t i = 0; i < 4; ++i)
+        if (p->connected[i] != buffers[i]) {
+            p->descriptor->connect_port(p->handle, 3 + i, buffers[i]);
+            p->connected[i] = buffers[i];
+        }
+    p->descriptor->run(p->handle, static_cast<uint32_t>(frames));
+}
+
+} // namespace
+
+// Block sizes may be given on the command line (32, 512 and 4096 by default),
+// and with --sse2 or --avx a lesser kernel set than the CPU's best.
+int main(int argc, char** argv)
+{
+    std::vector<int> blocks;
+    KernelSet kernels = KernelSet::fused;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sse2") == 0)
+            kernels = KernelSet::twoLane;
+        else if (std::strcmp(argv[i], "--avx") == 0)
+            kernels = KernelSet::wide;
+        else if (std::atoi(argv[i]) > 0)
+            blocks.push_back(std::atoi(argv[i]));
+    }
+    if (blocks.empty())
+        blocks = {32, 512, 4096};
+    const LV2_Descriptor* descriptor = lv2_descriptor(0);
+    if (!descriptor)
+        return 1;
+    std::printf("LV2 run, stereo, ns per frame (best of 12 runs of 2M frames, interleaved with the baseline)\n");
+    std::printf("kernels: %s\n", kernelSetName(useKernels(kernels)));
+    std::printf("%6s %5s %8s %10s %10s %7s\n", "block", "leap", "implode", "run", "baseline", "ratio");
+    for (int block : blocks) {
+        StereoBuffers b(block);
+        for (float leap : {0.0f, 0.5f, 1.0f})
+            for (float implode : {0.0f, 1.0f}) {
+                Plugin p{descriptor, descriptor->instantiate(descriptor, 48000.0, "", nullptr), {leap, 0.8f, implode}};
+                if (!p.handle)
+                    return 1;
+                for (uint32_t port = 0; port < 3; ++port)
+                    descriptor->connect_port(p.handle, port, &p.controls[port]);
+                descriptor->activate(p.handle);
+                const Timing t = timeAgainstBaseline(run, &p, b, block);
+                descriptor->deactivate(p.handle);
+                descriptor->cleanup(p.handle);
+                std::printf("%6d %5.1f %8s %10.3f %10.3f %7.2f\n", block, leap, implode > 0.5f ? "on" : "off",
+                            t.subject, t.baseline, t.subject / t.baseline);
+            }
+    }
+    return 0;
+}

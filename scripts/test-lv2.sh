@@ -76,7 +76,7 @@ summary() {
 
 # expected VARIANT: what lv2info must say about it, in summary's form.
 expected() {
-  local variant=$1 lv2=http://lv2plug.in/ns/lv2core# ins outs n=3 ch
+  local variant=$1 lv2=http://lv2plug.in/ns/lv2core# control side kind n=3 ch
   local name="Flickwise (stereo)" channels="1 2"
   if [ "$variant" = mono ]; then name="Flickwise (mono)" channels="1"; fi
   cat <<EOF2
@@ -91,13 +91,14 @@ plugin Data URIs: file://$dist/flickwise_$variant.lv2/manifest.ttl
 plugin Data URIs: file://$dist/flickwise_$variant.lv2/flickwise.ttl
 plugin Optional Features: ${lv2}hardRTCapable
 EOF2
-  printf 'port %s Type: %sControlPort\nport %s Type: %sInputPort\n' 0 "$lv2" 0 "$lv2" 1 "$lv2" 1 "$lv2" 2 "$lv2" 2 "$lv2"
+  for control in "0 leap 0.000000" "1 polarize 0.500000" "2 implode 0.000000"; do
+    # shellcheck disable=SC2086
+    set -- $control
+    printf 'port %s Type: %sControlPort\nport %s Type: %sInputPort\n' "$1" "$lv2" "$1" "$lv2"
+    printf 'port %s Symbol: %s\nport %s Name: %s\n' "$1" "$2" "$1" "$2"
+    printf 'port %s Minimum: 0.000000\nport %s Maximum: 1.000000\nport %s Default: %s\n' "$1" "$1" "$1" "$3"
+  done
   cat <<EOF2
-port 0 Symbol: leap
-port 0 Name: leap
-port 0 Minimum: 0.000000
-port 0 Maximum: 1.000000
-port 0 Default: 0.000000
 port 0 Scale Points: 0.0 = "1 sample"
 port 0 Scale Points: 0.06 = "2 samples"
 port 0 Scale Points: 0.1 = "3 samples"
@@ -105,31 +106,21 @@ port 0 Scale Points: 0.25 = "11 samples"
 port 0 Scale Points: 0.5 = "29 samples"
 port 0 Scale Points: 0.75 = "52 samples"
 port 0 Scale Points: 1.0 = "81 samples"
-port 1 Symbol: polarize
-port 1 Name: polarize
-port 1 Minimum: 0.000000
-port 1 Maximum: 1.000000
-port 1 Default: 0.500000
 port 1 Scale Points: 0.0 = "flip gain +1"
 port 1 Scale Points: 0.25 = "flip gain +0.5"
 port 1 Scale Points: 0.5 = "flip gain 0, silence"
 port 1 Scale Points: 0.75 = "flip gain -0.5"
 port 1 Scale Points: 1.0 = "flip gain -1"
-port 2 Symbol: implode
-port 2 Name: implode
-port 2 Minimum: 0.000000
-port 2 Maximum: 1.000000
-port 2 Default: 0.000000
 port 2 Properties: ${lv2}toggled
 port 2 Scale Points: 0.0 = "no"
 port 2 Scale Points: 1.0 = "yes"
 EOF2
-  for ins in in out; do
+  for side in in out; do
+    kind=Input
+    [ $side = out ] && kind=Output
     for ch in $channels; do
-      outs=Input
-      [ $ins = out ] && outs=Output
-      printf 'port %s Type: %sAudioPort\nport %s Type: %s%sPort\n' $n "$lv2" $n "$lv2" $outs
-      printf 'port %s Symbol: %s_%s\nport %s Name: Flickwise %s %s\n' $n $ins "$ch" $n "${outs,}" "$ch"
+      printf 'port %s Type: %sAudioPort\nport %s Type: %s%sPort\n' $n "$lv2" $n "$lv2" $kind
+      printf 'port %s Symbol: %s_%s\nport %s Name: Flickwise %s %s\n' $n $side "$ch" $n "${kind,}" "$ch"
       n=$((n + 1))
     done
   done

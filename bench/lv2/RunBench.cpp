@@ -39,29 +39,17 @@ void run(void* context, float** in, float** out, int frames)
 
 } // namespace
 
-// Block sizes may be given on the command line (32, 512 and 4096 by default),
-// and with --sse2 or --avx a lesser kernel set than the CPU's best.
+// Block sizes and a kernel set may be given on the command line, as for bench_effect.
 int main(int argc, char** argv)
 {
-    std::vector<int> blocks;
-    KernelSet kernels = KernelSet::fused;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--sse2") == 0)
-            kernels = KernelSet::twoLane;
-        else if (std::strcmp(argv[i], "--avx") == 0)
-            kernels = KernelSet::wide;
-        else if (std::atoi(argv[i]) > 0)
-            blocks.push_back(std::atoi(argv[i]));
-    }
-    if (blocks.empty())
-        blocks = {32, 512, 4096};
+    const BenchOptions options = readBenchOptions(argc, argv);
     const LV2_Descriptor* descriptor = lv2_descriptor(0);
     if (!descriptor)
         return 1;
     std::printf("LV2 run, stereo, ns per frame (best of 12 runs of 2M frames, interleaved with the baseline)\n");
-    std::printf("kernels: %s\n", kernelSetName(useKernels(kernels)));
+    std::printf("kernels: %s\n", kernelSetName(useKernels(options.kernels)));
     std::printf("%6s %5s %8s %10s %10s %7s\n", "block", "leap", "implode", "run", "baseline", "ratio");
-    for (int block : blocks) {
+    for (int block : options.blocks) {
         StereoBuffers b(block);
         for (float leap : {0.0f, 0.5f, 1.0f})
             for (float implode : {0.0f, 1.0f}) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -41,6 +43,22 @@ StereoBuffers::StereoBuffers(int frames)
         inPtr[ch] = in[ch].data();
         outPtr[ch] = out[ch].data();
     }
+}
+
+BenchOptions readBenchOptions(int argc, char** argv)
+{
+    BenchOptions options{{}, KernelSet::fused};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sse2") == 0)
+            options.kernels = KernelSet::twoLane;
+        else if (std::strcmp(argv[i], "--avx") == 0)
+            options.kernels = KernelSet::wide;
+        else if (std::atoi(argv[i]) > 0)
+            options.blocks.push_back(std::atoi(argv[i]));
+    }
+    if (options.blocks.empty())
+        options.blocks = {32, 512, 4096};
+    return options;
 }
 
 Timing timeAgainstBaseline(ProcessCall call, void* context, StereoBuffers& b, int block)

@@ -3,6 +3,8 @@
 // that every plug-in format is held to one yardstick.
 #pragma once
 
+#include "effect/GainKernels.h"
+
 #include <vector>
 
 struct StereoBuffers {
@@ -12,6 +14,15 @@ struct StereoBuffers {
     // Uniform noise in -1..1, the same on every run.
     explicit StereoBuffers(int frames);
 };
+
+struct BenchOptions {
+    std::vector<int> blocks;
+    KernelSet kernels;
+};
+// Block sizes from the command line (32, 512 and 4096 by default), and with
+// --sse2 or --avx a lesser kernel set than the CPU's best, to see what hosts on
+// older CPUs get.
+BenchOptions readBenchOptions(int argc, char** argv);
 
 // Processes frames of in into out; context is the caller's.
 using ProcessCall = void (*)(void* context, float** in, float** out, int frames);

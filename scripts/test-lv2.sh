@@ -74,6 +74,13 @@ summary() {
     }' "$1" | sort
 }
 
+# points PORT POINT...: the port's scale points as lv2info prints them.
+points() {
+  local port=$1 point
+  shift
+  for point in "$@"; do echo "port $port Scale Points: $point"; done
+}
+
 # expected VARIANT: what lv2info must say about it, in summary's form.
 expected() {
   local variant=$1 lv2=http://lv2plug.in/ns/lv2core# control side kind n=3 ch
@@ -98,23 +105,12 @@ EOF2
     printf 'port %s Symbol: %s\nport %s Name: %s\n' "$1" "$2" "$1" "$2"
     printf 'port %s Minimum: 0.000000\nport %s Maximum: 1.000000\nport %s Default: %s\n' "$1" "$1" "$1" "$3"
   done
-  cat <<EOF2
-port 0 Scale Points: 0.0 = "1 sample"
-port 0 Scale Points: 0.06 = "2 samples"
-port 0 Scale Points: 0.1 = "3 samples"
-port 0 Scale Points: 0.25 = "11 samples"
-port 0 Scale Points: 0.5 = "29 samples"
-port 0 Scale Points: 0.75 = "52 samples"
-port 0 Scale Points: 1.0 = "81 samples"
-port 1 Scale Points: 0.0 = "flip gain +1"
-port 1 Scale Points: 0.25 = "flip gain +0.5"
-port 1 Scale Points: 0.5 = "flip gain 0, silence"
-port 1 Scale Points: 0.75 = "flip gain -0.5"
-port 1 Scale Points: 1.0 = "flip gain -1"
-port 2 Properties: ${lv2}toggled
-port 2 Scale Points: 0.0 = "no"
-port 2 Scale Points: 1.0 = "yes"
-EOF2
+  points 0 '0.0 = "1 sample"' '0.06 = "2 samples"' '0.1 = "3 samples"' '0.25 = "11 samples"' \
+    '0.5 = "29 samples"' '0.75 = "52 samples"' '1.0 = "81 samples"'
+  points 1 '0.0 = "flip gain +1"' '0.25 = "flip gain +0.5"' '0.5 = "flip gain 0, silence"' \
+    '0.75 = "flip gain -0.5"' '1.0 = "flip gain -1"'
+  points 2 '0.0 = "no"' '1.0 = "yes"'
+  echo "port 2 Properties: ${lv2}toggled"
   for side in in out; do
     kind=Input
     [ $side = out ] && kind=Output

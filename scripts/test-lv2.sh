@@ -4,12 +4,17 @@
 # port, range, default and property as meant, with no word from lilv on
 # stderr. lv2apply then renders a test file through each bundle with several
 # settings, and every sample must equal the reference model run on that file.
+# Last, the 32-bit DLLs render the same file under Wine (flickhost) with the
+# same settings, and must match the LV2 renders to the bit.
 # Only our bundles and the system's specifications are on LV2_PATH.
-#   FW_NATIVE_BUILD  build tree to take lv2_check from (default build/native)
+#   FW_NATIVE_BUILD, FW_WIN32_BUILD  build trees to take the helpers from
+#                                    (default build/native and build/win32)
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
 native=$(cd "${FW_NATIVE_BUILD:-build/native}" && pwd)
+win32=$(cd "${FW_WIN32_BUILD:-build/win32}" && pwd)
+host=$root/dist/win32/flickhost.exe
 check=$native/tests/lv2/lv2_check
 dist=$root/dist/linux
 work=$root/build/lv2
@@ -21,10 +26,11 @@ fail() {
   status=1
 }
 
-for f in "$check" "$dist/flickwise_stereo.lv2/flickwise.so" "$dist/flickwise_mono.lv2/flickwise.so"; do
+for f in "$check" "$dist/flickwise_stereo.lv2/flickwise.so" "$dist/flickwise_mono.lv2/flickwise.so" "$host" \
+         "$root/dist/win32/flickwise_stereo.dll" "$root/dist/win32/flickwise_mono.dll"; do
   [ -f "$f" ] || { echo "test-lv2: $f is missing; run make build"; exit 1; }
 done
-for tool in lv2ls lv2info lv2apply; do
+for tool in lv2ls lv2info lv2apply wine Xvfb; do
   command -v $tool >/dev/null || { echo "test-lv2: $tool is missing; make deps installs it"; exit 1; }
 done
 rm -rf "$work"
@@ -135,7 +141,8 @@ for variant in stereo mono; do
 done
 
 # Settings per render: name, then the controls set with -c; the others keep
-# the defaults that lv2apply reads from the description.
+# the defaults that lv2apply reads from the description. The last ones lie just
+# by the values where the leap length steps.
 cases=(
   "defaults"
   "leap-2 leap=0.06 polarize=1"
@@ -145,7 +152,19 @@ cases=(
   "fold-0.7 leap=0.5 polarize=0.35 implode=0.7"
   "fold-0.5-is-off leap=0.2 polarize=0.9 implode=0.5"
   "gain-plus-one-fold leap=0.75 polarize=0 implode=1"
+  "leap-80 leap=0.99999994 polarize=0.70000001"
+  "leap-11-exactly leap=0.25 polarize=1 implode=0.50000006"
+  "leap-edge-47 leap=0.69147831 polarize=0.1 implode=1"
+  "leap-edge-36 leap=0.58723015 polarize=0.6"
 )
+# lv2apply_render VARIANT NAME [NAME=V]...: renders the signal into $work/NAME.wav.
+lv2apply_render() {
+  local variant=$1 name=$2 arg controls=()
+  shift 2
+  for arg in "$@"; do controls+=(-c "${arg%%=*}" "${arg#*=}"); done
+  quiet "$name" lv2apply -i "$work/signal-$variant.wav" -o "$work/$name.wav" "${controls[@]}" "$base/$variant"
+}
+
 "$check" signal "$work/signal-stereo.wav" "$work/signal-mono.wav"
 for variant in stereo mono; do
   for entry in "${cases[@]}"; do
@@ -153,16 +172,43 @@ for variant in stereo mono; do
     set -- $entry
     name=$variant-$1
     shift
-    controls=()
-    for arg in "$@"; do controls+=(-c "${arg%%=*}" "${arg#*=}"); done
-    quiet "$name" lv2apply -i "$work/signal-$variant.wav" -o "$work/$name.wav" "${controls[@]}" "$base/$variant" ||
-      continue
+    lv2apply_render "$variant" "$name" "$@" || continue
     if "$check" render "$variant" "$work/signal-$variant.wav" "$work/$name.wav" "$@" >"$work/$name.check"; then
       echo "ok   lv2apply $name"
     else
       fail "lv2apply $name"
     fi
     sed 's/^/       /' "$work/$name.check"
+  done
+done
+
+export FW_PREFIX=$root/build/wineprefix-lv2 FW_KEEPALIVE=$win32/tools/keepalive/keepalive.exe
+# shellcheck source=wine-env.sh
+. scripts/wine-env.sh
+fw_wine_up
+for variant in stereo mono; do
+  for entry in "${cases[@]}"; do
+    # shellcheck disable=SC2086
+    set -- $entry
+    name=$variant-$1
+    shift
+    [ -f "$work/$name.wav" ] || continue
+    params=()
+    for arg in "$@"; do
+      case ${arg%%=*} in leap) index=0 ;; polarize) index=1 ;; implode) index=2 ;; esac
+      params+=(--param "$index=${arg#*=}")
+    done
+    if ! wine "$host" render "dist/win32/flickwise_$variant.dll" "$work/signal-$variant.wav" "$work/$name-dll.wav" \
+           "${params[@]}" </dev/null >"$work/$name-dll.log" 2>&1; then
+      fail "dll $name: flickhost render failed: $(tr -d '\r' <"$work/$name-dll.log")"
+      continue
+    fi
+    if "$check" same "$work/signal-$variant.wav" "$work/$name.wav" "$work/$name-dll.wav" >"$work/$name-dll.check"; then
+      echo "ok   LV2 = DLL $name"
+    else
+      fail "LV2 and DLL differ: $name"
+      sed 's/^/       /' "$work/$name-dll.check"
+    fi
   done
 done
 if [ $status -eq 0 ]; then echo "LV2 test passed"; else echo "LV2 test FAILED"; fi

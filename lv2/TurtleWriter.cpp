@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
+#include <vector>
 #include <string>
 
 namespace {
@@ -22,20 +22,6 @@ constexpr const char* kLicence = "http://opensource.org/licenses/MIT";
 constexpr const char* kPluginComment =
     "Flips the polarity of one sample frame out of every L + 1; the frames between pass unchanged. "
     "An optional fold maps every sample b to sign(b) x (1 - |b|), so quiet samples come out loud.";
-
-// What each control means, for hosts that show comments, and the values that
-// get a label of their own.
-struct PortNotes {
-    const char* comment;
-    std::initializer_list<float> scalePoints;
-};
-const std::array<PortNotes, kNumParams> kPortNotes{{
-    {"Frames between two flips: 1 + floor(80 x v^1.5), so 1 to 81 samples. A change takes effect at the next flip.",
-     {0.0f, 0.06f, 0.1f, 0.25f, 0.5f, 0.75f, 1.0f}},
-    {"Gain of the flipped frame: (0.5 - v) x 2, so +1 at 0, silence at 0.5 and -1 at 1.",
-     {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}},
-    {"The fold: on above 0.5.", {0.0f, 1.0f}},
-}};
 
 // Turtle text of a string: quotes and backslashes escaped.
 std::string quoted(const char* text)
@@ -76,7 +62,7 @@ std::string trimmed(const char* name)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string flipGainText(float value)
+std::string flipGainLabel(const ParameterInfo&, float value)
 {
     // As the engine rounds it: in double, then to float.
     const float gain = static_cast<float>((0.5 - static_cast<double>(value)) * 2.0);
@@ -88,11 +74,10 @@ std::string flipGainText(float value)
     return text;
 }
 
-std::string scalePointLabel(const ParameterInfo& info, float value)
+// The words that the VST 2 build's editor, or failing that its host texts, use.
+std::string vstLabel(const ParameterInfo& info, float value)
 {
     char text[256] = {};
-    if (info.index == kPolarize)
-        return flipGainText(value);
     if (info.editorText)
         info.editorText(value, text);
     else
@@ -100,13 +85,29 @@ std::string scalePointLabel(const ParameterInfo& info, float value)
     return text;
 }
 
+// What each control means, for hosts that show comments, and the values that
+// get a label of their own.
+struct PortNotes {
+    const char* comment;
+    std::vector<float> scalePoints;
+    std::string (*label)(const ParameterInfo& info, float value);
+};
+const std::array<PortNotes, kNumParams> kPortNotes{{
+    {"Frames between two flips: 1 + floor(80 x v^1.5), so 1 to 81 samples. A change takes effect at the next flip.",
+     {0.0f, 0.06f, 0.1f, 0.25f, 0.5f, 0.75f, 1.0f}, vstLabel},
+    {"Gain of the flipped frame: (0.5 - v) x 2, so +1 at 0, silence at 0.5 and -1 at 1.",
+     {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, flipGainLabel},
+    {"The fold: on above 0.5.", {0.0f, 1.0f}, vstLabel},
+}};
+
 std::string scalePoints(const ParameterInfo& info)
 {
+    const PortNotes& notes = kPortNotes[info.index];
     std::string out;
     const char* separator = "\t\tlv2:scalePoint ";
-    for (float value : kPortNotes[info.index].scalePoints) {
+    for (float value : notes.scalePoints) {
         out += separator;
-        out += "[ rdfs:label " + quoted(scalePointLabel(info, value).c_str()) + " ; rdf:value " + decimal(value) +
+        out += "[ rdfs:label " + quoted(notes.label(info, value).c_str()) + " ; rdf:value " + decimal(value) +
                " ]";
         separator = " ,\n\t\t\t";
     }

@@ -5,13 +5,12 @@
 
 #include <limits>
 
-namespace {
-// The engine counts frames in int32; a longer run goes through in pieces.
-constexpr uint32_t kMaxPiece = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
-} // namespace
+static_assert(FlickwisePlugin::kMaxPiece == static_cast<uint32_t>(std::numeric_limits<int32_t>::max()),
+              "a piece is as long as the engine can take");
 
-FlickwisePlugin::FlickwisePlugin(int32_t channelCount)
-    : channels(channelCount < 1 ? 1 : channelCount > kMaxChannels ? kMaxChannels : channelCount), controls{},
+FlickwisePlugin::FlickwisePlugin(int32_t channelCount, uint32_t pieceLimit)
+    : channels(channelCount < 1 ? 1 : channelCount > kMaxChannels ? kMaxChannels : channelCount),
+      maxPiece(pieceLimit < 1 ? 1 : pieceLimit > kMaxPiece ? kMaxPiece : pieceLimit), controls{},
       inputs{}, outputs{}, leap(kParameters[kLeap].defaultValue), polarize(kParameters[kPolarize].defaultValue),
       implode(kParameters[kImplode].defaultValue), engine(channels, leap, polarize, implode)
 {
@@ -57,7 +56,7 @@ void FlickwisePlugin::run(uint32_t frames) noexcept
     const float* in[kMaxChannels] = {inputs[0], inputs[1]};
     float* out[kMaxChannels] = {outputs[0], outputs[1]};
     for (uint32_t done = 0; done < frames;) {
-        const uint32_t piece = frames - done < kMaxPiece ? frames - done : kMaxPiece;
+        const uint32_t piece = frames - done < maxPiece ? frames - done : maxPiece;
         engine.processReplacing(in, out, static_cast<int32_t>(piece));
         for (int32_t ch = 0; ch < channels; ++ch) {
             in[ch] += piece;

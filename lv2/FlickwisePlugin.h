@@ -10,7 +10,11 @@
 
 class FlickwisePlugin {
 public:
-    explicit FlickwisePlugin(int32_t channels);
+    // The engine counts frames in int32; a longer run goes through in pieces.
+    static constexpr uint32_t kMaxPiece = 0x7fffffff;
+
+    // maxPiece other than the default only lets tests see the pieces join up.
+    explicit FlickwisePlugin(int32_t channels, uint32_t maxPiece = kMaxPiece);
 
     // Any time, also between two runs; a null buffer disconnects the port.
     void connectPort(uint32_t port, void* data) noexcept;
@@ -26,6 +30,7 @@ private:
     bool audioConnected() const noexcept;
 
     int32_t channels;
+    uint32_t maxPiece;
     const float* controls[kNumParams];
     const float* inputs[kMaxChannels];
     float* outputs[kMaxChannels];

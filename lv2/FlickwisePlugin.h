@@ -16,11 +16,14 @@ public:
     // maxPiece other than the default only lets tests see the pieces join up.
     explicit FlickwisePlugin(int32_t channels, uint32_t maxPiece = kMaxPiece);
 
-    // Any time, also between two runs; a null buffer disconnects the port.
+    // Audio thread, or any thread while not running; at any time between two
+    // runs. A null buffer disconnects the port; ports beyond the last are ignored.
     void connectPort(uint32_t port, void* data) noexcept;
-    // The next frame flips, as in a fresh instance.
+    // Host's set-up thread, never during a run: the next frame flips, as in a
+    // fresh instance.
     void activate() noexcept;
-    // Audio thread: no allocation, lock or system call.
+    // Audio thread: no allocation, lock or system call. The controls are read
+    // once, at the start.
     void run(uint32_t frames) noexcept;
 
 private:

@@ -157,6 +157,7 @@ cases=(
   "leap-edge-47 leap=0.69147831 polarize=0.1 implode=1"
   "leap-edge-36 leap=0.58723015 polarize=0.6"
 )
+
 # lv2apply_render VARIANT NAME [NAME=V]...: renders the signal into $work/NAME.wav.
 lv2apply_render() {
   local variant=$1 name=$2 arg controls=()

@@ -158,59 +158,66 @@ cases=(
   "leap-edge-36 leap=0.58723015 polarize=0.6"
 )
 
-# lv2apply_render VARIANT NAME [NAME=V]...: renders the signal into $work/NAME.wav.
-lv2apply_render() {
+# each_case FUNCTION: FUNCTION VARIANT NAME [NAME=V]... for every case in both builds.
+each_case() {
+  local function=$1 variant entry name
+  for variant in stereo mono; do
+    for entry in "${cases[@]}"; do
+      # shellcheck disable=SC2086
+      set -- $entry
+      name=$variant-$1
+      shift
+      "$function" "$variant" "$name" "$@"
+    done
+  done
+}
+
+# Renders the signal through the bundle into $work/NAME.wav and checks it.
+# shellcheck disable=SC2317 # called through each_case
+lv2apply_case() {
   local variant=$1 name=$2 arg controls=()
   shift 2
   for arg in "$@"; do controls+=(-c "${arg%%=*}" "${arg#*=}"); done
-  quiet "$name" lv2apply -i "$work/signal-$variant.wav" -o "$work/$name.wav" "${controls[@]}" "$base/$variant"
+  quiet "$name" lv2apply -i "$work/signal-$variant.wav" -o "$work/$name.wav" "${controls[@]}" "$base/$variant" ||
+    return 0
+  if "$check" render "$variant" "$work/signal-$variant.wav" "$work/$name.wav" "$@" >"$work/$name.check"; then
+    echo "ok   lv2apply $name"
+  else
+    fail "lv2apply $name"
+  fi
+  sed 's/^/       /' "$work/$name.check"
+}
+
+# Renders the signal through the DLL and compares with the bundle's render.
+# shellcheck disable=SC2317 # called through each_case
+dll_case() {
+  local variant=$1 name=$2 arg index params=()
+  shift 2
+  [ -f "$work/$name.wav" ] || return 0
+  for arg in "$@"; do
+    case ${arg%%=*} in leap) index=0 ;; polarize) index=1 ;; implode) index=2 ;; esac
+    params+=(--param "$index=${arg#*=}")
+  done
+  if ! wine "$host" render "dist/win32/flickwise_$variant.dll" "$work/signal-$variant.wav" "$work/$name-dll.wav" \
+         "${params[@]}" </dev/null >"$work/$name-dll.log" 2>&1; then
+    fail "dll $name: flickhost render failed: $(tr -d '\r' <"$work/$name-dll.log")"
+    return 0
+  fi
+  if "$check" same "$work/signal-$variant.wav" "$work/$name.wav" "$work/$name-dll.wav" >"$work/$name-dll.check"; then
+    echo "ok   LV2 = DLL $name"
+  else
+    fail "LV2 and DLL differ: $name"
+    sed 's/^/       /' "$work/$name-dll.check"
+  fi
 }
 
 "$check" signal "$work/signal-stereo.wav" "$work/signal-mono.wav"
-for variant in stereo mono; do
-  for entry in "${cases[@]}"; do
-    # shellcheck disable=SC2086
-    set -- $entry
-    name=$variant-$1
-    shift
-    lv2apply_render "$variant" "$name" "$@" || continue
-    if "$check" render "$variant" "$work/signal-$variant.wav" "$work/$name.wav" "$@" >"$work/$name.check"; then
-      echo "ok   lv2apply $name"
-    else
-      fail "lv2apply $name"
-    fi
-    sed 's/^/       /' "$work/$name.check"
-  done
-done
+each_case lv2apply_case
 
 export FW_PREFIX=$root/build/wineprefix-lv2 FW_KEEPALIVE=$win32/tools/keepalive/keepalive.exe
 # shellcheck source=wine-env.sh
 . scripts/wine-env.sh
 fw_wine_up
-for variant in stereo mono; do
-  for entry in "${cases[@]}"; do
-    # shellcheck disable=SC2086
-    set -- $entry
-    name=$variant-$1
-    shift
-    [ -f "$work/$name.wav" ] || continue
-    params=()
-    for arg in "$@"; do
-      case ${arg%%=*} in leap) index=0 ;; polarize) index=1 ;; implode) index=2 ;; esac
-      params+=(--param "$index=${arg#*=}")
-    done
-    if ! wine "$host" render "dist/win32/flickwise_$variant.dll" "$work/signal-$variant.wav" "$work/$name-dll.wav" \
-           "${params[@]}" </dev/null >"$work/$name-dll.log" 2>&1; then
-      fail "dll $name: flickhost render failed: $(tr -d '\r' <"$work/$name-dll.log")"
-      continue
-    fi
-    if "$check" same "$work/signal-$variant.wav" "$work/$name.wav" "$work/$name-dll.wav" >"$work/$name-dll.check"; then
-      echo "ok   LV2 = DLL $name"
-    else
-      fail "LV2 and DLL differ: $name"
-      sed 's/^/       /' "$work/$name-dll.check"
-    fi
-  done
-done
+each_case dll_case
 if [ $status -eq 0 ]; then echo "LV2 test passed"; else echo "LV2 test FAILED"; fi
 exit $status

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # `make demo`: a short stereo test signal (and its mono mix) through both 32-bit
 # DLLs with a few parameter settings, into out/*.wav, under Wine in a prefix and
-# Xvfb display of its own; prints flickhost info for both DLLs.
+# Xvfb display of its own, and two of the renders through the LV2 bundles;
+# prints flickhost info for both DLLs.
 set -eu
 cd "$(dirname "$0")/.."
 host=dist/win32/flickhost.exe
-for f in "$host" dist/win32/flickwise_stereo.dll dist/win32/flickwise_mono.dll; do
+for f in "$host" dist/win32/flickwise_stereo.dll dist/win32/flickwise_mono.dll dist/linux/flickwise_stereo.lv2/flickwise.so \
+         dist/linux/flickwise_mono.lv2/flickwise.so; do
   [ -f "$f" ] || { echo "demo: $f is missing (run make build)" >&2; exit 1; }
 done
 mkdir -p out
@@ -63,6 +65,13 @@ for line in "${renders[@]}"; do
   printf '%-22s ' "$name:"
   flickhost render "dist/win32/flickwise_$variant.dll" "out/$input.wav" "out/$name.wav" "$@"
 done
+
+# Two of them again through the native LV2 bundles, with lilv's lv2apply.
+echo "== LV2 renders (lv2apply)"
+lv2=http://www.grimbolt.example/plugins/flickwise
+export LV2_PATH=$PWD/dist/linux:/usr/lib/lv2
+lv2apply -i out/signal-stereo.wav -o out/lv2-stereo-leap-0.5-flip.wav -c leap 0.5 -c polarize 1 $lv2/stereo
+lv2apply -i out/signal-mono.wav -o out/lv2-mono-leap-0.06-flip.wav -c leap 0.06 -c polarize 1 $lv2/mono
 
 # The editor as it opens, and after host parameter changes and a real drag of
 # the polarize fader; flickhost prints the callbacks the drag sent.

@@ -2,15 +2,14 @@
 // over the same buffers, compiled the same way. Also checks that the measured
 // output is bit-identical to the reference model.
 #include "effect/GainKernels.h"
+#include "timing/StereoTiming.h"
 #include "fixtures/ReferenceModel.h"
 #include "vst/AEffect.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <vector>
 
 extern "C" AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster);
@@ -22,64 +21,10 @@ VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-using Kernel = void (*)(AEffect*, float**, float**, VstInt32);
-
-float baselineGain = 0.5f;
-
-// The yardstick: the cheapest per-sample work a gain plug-in could do.
-__attribute__((noinline)) void baseline(AEffect*, float** in, float** out, VstInt32 frames)
+void processReplacing(void* context, float** in, float** out, int frames)
 {
-    for (int ch = 0; ch < 2; ++ch)
-        for (VstInt32 i = 0; i < frames; ++i)
-            out[ch][i] = in[ch][i] * baselineGain;
-}
-
-struct Buffers {
-    std::vector<float> in[2], out[2];
-    float* inPtr[2];
-    float* outPtr[2];
-    explicit Buffers(int frames)
-    {
-        std::mt19937 rng(42);
-        std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-        for (int ch = 0; ch < 2; ++ch) {
-            in[ch].resize(frames);
-            out[ch].assign(frames, 0.0f);
-            for (float& s : in[ch])
-                s = dist(rng);
-            inPtr[ch] = in[ch].data();
-            outPtr[ch] = out[ch].data();
-        }
-    }
-};
-
-// ns per frame of one run of about 2M frames.
-double timeOnce(Kernel kernel, AEffect* effect, Buffers& b, int block)
-{
-    const long blocks = 2'000'000 / block;
-    const auto start = std::chrono::steady_clock::now();
-    for (long i = 0; i < blocks; ++i)
-        kernel(effect, b.inPtr, b.outPtr, block);
-    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    return took.count() / static_cast<double>(blocks * block);
-}
-
-struct Timing {
-    double effect = 1e30;
-    double baseline = 1e30;
-};
-
-// The effect and the baseline in turn, best of each: a machine whose speed drifts
-// (frequency scaling, neighbours) then shifts both alike and the ratio holds.
-Timing timeAgainstBaseline(AEffect* effect, Buffers& b, int block)
-{
-    AEffect dummy{};
-    Timing t;
-    for (int rep = 0; rep < 12; ++rep) {
-        t.effect = std::min(t.effect, timeOnce(effect->processReplacing, effect, b, block));
-        t.baseline = std::min(t.baseline, timeOnce(baseline, &dummy, b, block));
-    }
-    return t;
+    auto* effect = static_cast<AEffect*>(context);
+    effect->processReplacing(effect, in, out, frames);
 }
 
 bool matchesReference(float leap, float implode)
@@ -91,7 +36,7 @@ bool matchesReference(float leap, float implode)
     model.leap = leap;
     model.implode = implode;
     const int frames = 5000;
-    Buffers b(frames);
+    StereoBuffers b(frames);
     ReferenceModel::Buffers in = {b.in[0], b.in[1]}, expected = {b.out[0], b.out[1]};
     int done = 0;
     for (int block : {32, 512, 4096, 1}) {
@@ -116,36 +61,25 @@ bool matchesReference(float leap, float implode)
 // hosts on older CPUs get.
 int main(int argc, char** argv)
 {
-    std::vector<int> blocks;
-    KernelSet kernels = KernelSet::avxFma;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--sse2") == 0)
-            kernels = KernelSet::sse2;
-        else if (std::strcmp(argv[i], "--avx") == 0)
-            kernels = KernelSet::avx;
-        else if (std::atoi(argv[i]) > 0)
-            blocks.push_back(std::atoi(argv[i]));
-    }
-    if (blocks.empty())
-        blocks = {32, 512, 4096};
+    const BenchOptions options = readBenchOptions(argc, argv);
     std::printf("processReplacing, stereo, ns per frame (best of 12 runs of 2M frames, interleaved with the baseline)\n");
-    std::printf("kernels: %s\n", kernelSetName(useKernels(kernels)));
+    std::printf("kernels: %s\n", kernelSetName(useKernels(options.kernels)));
     std::printf("%6s %5s %8s %10s %10s %7s %s\n", "block", "leap", "implode", "effect", "baseline", "ratio", "bit-exact");
     bool allExact = true;
-    for (int block : blocks) {
-        Buffers b(block);
+    for (int block : options.blocks) {
+        StereoBuffers b(block);
         for (float leap : {0.0f, 0.5f, 1.0f})
             for (float implode : {0.0f, 1.0f}) {
                 AEffect* effect = VSTPluginMain(host);
                 effect->setParameter(effect, 0, leap);
                 effect->setParameter(effect, 1, 0.8f);
                 effect->setParameter(effect, 2, implode);
-                const Timing t = timeAgainstBaseline(effect, b, block);
+                const Timing t = timeAgainstBaseline(processReplacing, effect, b, block);
                 effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
                 const bool exact = matchesReference(leap, implode);
                 allExact = allExact && exact;
                 std::printf("%6d %5.1f %8s %10.3f %10.3f %7.2f %s\n", block, leap, implode > 0.5f ? "on" : "off",
-                            t.effect, t.baseline, t.effect / t.baseline, exact ? "yes" : "NO");
+                            t.subject, t.baseline, t.subject / t.baseline, exact ? "yes" : "NO");
             }
     }
     return allExact ? 0 : 1;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "Picture.h"
-#include "RenderCheck.h"
+#include "fixtures/render/RenderCheck.h"
 
 #include <vector>
 
 namespace lmms_test {
+
+using render_check::Verdict;
 
 // Editor pixels; right and bottom are exclusive.
 struct Region {

@@ -10,8 +10,8 @@
 //       bitmaps that the resource script names, or against the probe's picture.
 // Exit status 0 when the check passes, 1 when it fails, 2 on bad usage.
 #include "EditorShot.h"
-#include "RenderCheck.h"
-#include "TestSignal.h"
+#include "fixtures/render/RenderCheck.h"
+#include "fixtures/render/TestSignal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +21,7 @@
 namespace {
 
 using namespace lmms_test;
+using namespace render_check;
 
 
 int usage()
@@ -43,27 +44,15 @@ int fail(const std::string& error)
     return 1;
 }
 
-bool readSetting(const char* arg, EffectSettings& s)
+// LMMS reads the text as a double and narrows it, as Qt's toFloat does; its
+// bridge then sends the float to the plug-in as "%f" text, which keeps six
+// decimals: 0.123456789 arrives as 0.123457.
+float parseProjectValue(const std::string& text)
 {
-    const char* eq = std::strchr(arg, '=');
-    if (!eq || !eq[1])
-        return false;
-    char* end = nullptr;
-    std::strtod(eq + 1, &end);
-    if (*end)
-        return false;
-    const std::string name(arg, eq);
-    std::optional<float>* slot = nullptr;
-    if (name == "leap")
-        slot = &s.leap;
-    else if (name == "polarize")
-        slot = &s.polarize;
-    else if (name == "implode")
-        slot = &s.implode;
-    if (!slot)
-        return false;
-    *slot = parseProjectValue(eq + 1);
-    return true;
+    const float parsed = static_cast<float>(std::strtod(text.c_str(), nullptr));
+    char sent[64];
+    std::snprintf(sent, sizeof sent, "%f", static_cast<double>(parsed));
+    return static_cast<float>(std::strtod(sent, nullptr));
 }
 
 int signal(int argc, char** argv)
@@ -76,21 +65,8 @@ int signal(int argc, char** argv)
 
 int render(int argc, char** argv)
 {
-    if (argc < 5)
-        return usage();
-    EffectSettings settings;
-    const std::string variant = argv[2];
-    if (variant != "stereo" && variant != "mono")
-        return usage();
-    settings.stereo = variant == "stereo";
-    for (int i = 5; i < argc; ++i)
-        if (!readSetting(argv[i], settings))
-            return usage();
-    WavFile dry, wet;
-    std::string error = dry.load(argv[3]);
-    if (error.empty())
-        error = wet.load(argv[4]);
-    return error.empty() ? finish(checkRender(dry, wet, settings)) : fail(error);
+    const int status = renderCommand(argc, argv, parseProjectValue);
+    return status == 2 ? usage() : status;
 }
 
 int editor(int argc, char** argv)
@@ -99,7 +75,7 @@ int editor(int argc, char** argv)
         return usage();
     const bool probe = std::strcmp(argv[3], "probe") == 0;
     EffectSettings settings;
-    if (argc == 5 && (probe || !readSetting(argv[4], settings) || !settings.leap))
+    if (argc == 5 && (probe || !readSetting(argv[4], settings, parseProjectValue) || !settings.leap))
         return usage();
     Picture shot, expected;
     std::string error = shot.loadXwd(argv[2]);

@@ -1,0 +1,45 @@
+// One LV2 instance: the host's port buffers, the control values of the
+// current run, and the engine that the VST 2 effect runs too.
+#pragma once
+
+#include "effect/FlipEngine.h"
+#include "effect/Parameters.h"
+
+#include <atomic>
+#include <cstdint>
+
+class FlickwisePlugin {
+public:
+    // The engine counts frames in int32; a longer run goes through in pieces.
+    static constexpr uint32_t kMaxPiece = 0x7fffffff;
+
+    // maxPiece other than the default only lets tests see the pieces join up.
+    explicit FlickwisePlugin(int32_t channels, uint32_t maxPiece = kMaxPiece);
+
+    // Audio thread, or any thread while not running; at any time between two
+    // runs. A null buffer disconnects the port; ports beyond the last are ignored.
+    void connectPort(uint32_t port, void* data) noexcept;
+    // Host's set-up thread, never during a run: the next frame flips, as in a
+    // fresh instance.
+    void activate() noexcept;
+    // Audio thread: no allocation, lock or system call. The controls are read
+    // once, at the start.
+    void run(uint32_t frames) noexcept;
+
+private:
+    static constexpr int32_t kMaxChannels = 2;
+
+    void readControls() noexcept;
+    bool audioConnected() const noexcept;
+
+    int32_t channels;
+    uint32_t maxPiece;
+    const float* controls[kNumParams];
+    const float* inputs[kMaxChannels];
+    float* outputs[kMaxChannels];
+    // Written from the control ports at the start of each run, read by the engine.
+    std::atomic<float> leap;
+    std::atomic<float> polarize;
+    std::atomic<float> implode;
+    FlipEngine engine;
+};

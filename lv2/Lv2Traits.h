@@ -1,0 +1,35 @@
+// What the LV2 plug-ins add to the build traits: their URIs and bundles, and
+// the port layout. URIs and port order never change: hosts keep both in their
+// sessions, and a changed one loses the user's settings.
+#pragma once
+
+#include "effect/BuildTraits.h"
+#include "effect/Parameters.h"
+
+#include <cstdint>
+
+struct Lv2Traits {
+    const BuildTraits& build;
+    const char* uri;
+    const char* bundle;
+};
+
+constexpr Lv2Traits kStereoLv2{kStereoTraits, "http://www.grimbolt.example/plugins/flickwise/stereo",
+                               "flickwise_stereo.lv2"};
+constexpr Lv2Traits kMonoLv2{kMonoTraits, "http://www.grimbolt.example/plugins/flickwise/mono",
+                             "flickwise_mono.lv2"};
+
+// The files inside a bundle.
+constexpr const char* kLv2Binary = "flickwise.so";
+constexpr const char* kLv2Description = "flickwise.ttl";
+
+// Ports: the parameters by their index, then the audio inputs, then the outputs.
+constexpr uint32_t kFirstAudioInput = kNumParams;
+constexpr uint32_t firstAudioOutput(int32_t channels) { return kFirstAudioInput + static_cast<uint32_t>(channels); }
+constexpr uint32_t portCount(int32_t channels) { return firstAudioOutput(channels) + static_cast<uint32_t>(channels); }
+
+#if defined(FLICKWISE_MONO) && FLICKWISE_MONO
+inline constexpr const Lv2Traits& kLv2Build = kMonoLv2;
+#else
+inline constexpr const Lv2Traits& kLv2Build = kStereoLv2;
+#endif

@@ -1,0 +1,236 @@
+// The generated descriptions as a host reads them, through lilv: checked
+// against literals, and the controls against the parameter table that the
+// VST 2 build reads.
+#include "Lv2Rig.h"
+#include "effect/ParameterTable.h"
+
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+
+void PrintTo(const Lv2Variant& variant, std::ostream* os) { *os << variant.bundle; }
+
+namespace {
+
+constexpr const char* kLv2 = "http://lv2plug.in/ns/lv2core#";
+
+std::string lv2(const char* term) { return std::string(kLv2) + term; }
+
+// lilv's nodes, freed with their owner.
+class Node {
+public:
+    explicit Node(LilvNode* n) : node(n) {}
+    ~Node() { lilv_node_free(node); }
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    const LilvNode* get() const { return node; }
+    bool empty() const { return node == nullptr; }
+    std::string text() const { return node ? lilv_node_as_string(node) : "(none)"; }
+
+private:
+    LilvNode* node;
+};
+
+class DescriptionTest : public ::testing::TestWithParam<Lv2Variant> {
+protected:
+    void SetUp() override
+    {
+        world = lilv_world_new();
+        // Our bundles and the system's specifications, nothing from the user.
+        const std::string path = std::string(FW_LV2_DIR) + ":/usr/lib/lv2";
+        LilvNode* lv2Path = lilv_new_string(world, path.c_str());
+        lilv_world_set_option(world, LILV_OPTION_LV2_PATH, lv2Path);
+        lilv_node_free(lv2Path);
+        lilv_world_load_all(world);
+        const Node uri(lilv_new_uri(world, GetParam().uri));
+        plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri.get());
+        ASSERT_NE(plugin, nullptr) << GetParam().uri << " not found in " << path;
+    }
+    void TearDown() override { lilv_world_free(world); }
+
+    LilvNode* uri(const std::string& text) const { return lilv_new_uri(world, text.c_str()); }
+    std::string value(const std::string& predicate) const
+    {
+        const Node p(uri(predicate));
+        const Node v(lilv_world_get(world, lilv_plugin_get_uri(plugin), p.get(), nullptr));
+        return v.text();
+    }
+    const LilvPort* port(const char* symbol) const
+    {
+        const Node s(lilv_new_string(world, symbol));
+        return lilv_plugin_get_port_by_symbol(plugin, s.get());
+    }
+    bool hasProperty(const LilvPort* p, const char* property) const
+    {
+        const Node n(uri(lv2(property)));
+        return lilv_port_has_property(plugin, p, n.get());
+    }
+    std::set<std::string> features(LilvNodes* nodes) const
+    {
+        std::set<std::string> out;
+        LILV_FOREACH (nodes, i, nodes)
+            out.insert(lilv_node_as_uri(lilv_nodes_get(nodes, i)));
+        lilv_nodes_free(nodes);
+        return out;
+    }
+
+    LilvWorld* world = nullptr;
+    const LilvPlugin* plugin = nullptr;
+};
+
+TEST_P(DescriptionTest, NamesTheVendorLicenceVersionAndFeatures)
+{
+    const bool stereo = GetParam().channels == 2;
+    EXPECT_TRUE(lilv_plugin_verify(plugin));
+    EXPECT_EQ(Node(lilv_plugin_get_name(plugin)).text(), stereo ? "Flickwise (stereo)" : "Flickwise (mono)");
+    EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_class_get_uri(lilv_plugin_get_class(plugin))),
+                 lv2("DistortionPlugin").c_str());
+    EXPECT_EQ(Node(lilv_plugin_get_author_name(plugin)).text(), "Grimbolt");
+    EXPECT_EQ(Node(lilv_plugin_get_author_homepage(plugin)).text(), "http://www.grimbolt.example/");
+    EXPECT_EQ(value("http://usefulinc.com/ns/doap#license"), "http://opensource.org/licenses/MIT");
+    EXPECT_EQ(value(lv2("minorVersion")), "0");
+    EXPECT_EQ(value(lv2("microVersion")), "1");
+    EXPECT_EQ(features(lilv_plugin_get_required_features(plugin)), std::set<std::string>{});
+    EXPECT_EQ(features(lilv_plugin_get_optional_features(plugin)), std::set<std::string>{lv2("hardRTCapable")});
+    const std::string library = lilv_node_as_uri(lilv_plugin_get_library_uri(plugin));
+    EXPECT_EQ(library, std::string("file://") + FW_LV2_DIR + "/" + GetParam().bundle + "/flickwise.so");
+}
+
+TEST_P(DescriptionTest, PortsInTheirFixedOrder)
+{
+    struct Expected {
+        const char* symbol;
+        const char* name;
+        const char* type;
+        bool input;
+    };
+    const Expected stereo[] = {{"leap", "leap", "ControlPort", true},
+                               {"polarize", "polarize", "ControlPort", true},
+                               {"implode", "implode", "ControlPort", true},
+                               {"in_1", "Flickwise input 1", "AudioPort", true},
+                               {"in_2", "Flickwise input 2", "AudioPort", true},
+                               {"out_1", "Flickwise output 1", "AudioPort", false},
+                               {"out_2", "Flickwise output 2", "AudioPort", false}};
+    const Expected mono[] = {stereo[0], stereo[1], stereo[2], stereo[3], stereo[5]};
+    const bool isStereo = GetParam().channels == 2;
+    const Expected* expected = isStereo ? stereo : mono;
+    const uint32_t count = isStereo ? 7 : 5;
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), count);
+    const Node input(uri(lv2("InputPort"))), output(uri(lv2("OutputPort")));
+    for (uint32_t i = 0; i < count; ++i) {
+        const Expected& e = expected[i];
+        const LilvPort* p = lilv_plugin_get_port_by_index(plugin, i);
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, p)), e.symbol) << i;
+        EXPECT_EQ(Node(lilv_port_get_name(plugin, p)).text(), e.name) << i;
+        const Node type(uri(lv2(e.type)));
+        EXPECT_TRUE(lilv_port_is_a(plugin, p, type.get())) << i;
+        EXPECT_TRUE(lilv_port_is_a(plugin, p, e.input ? input.get() : output.get())) << i;
+        EXPECT_FALSE(lilv_port_is_a(plugin, p, e.input ? output.get() : input.get())) << i;
+    }
+}
+
+struct Range {
+    float defaultValue = -1, minimum = -1, maximum = -1;
+};
+
+Range rangeOf(const LilvPlugin* plugin, const LilvPort* port)
+{
+    LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+    lilv_port_get_range(plugin, port, &def, &min, &max);
+    Range r;
+    if (def && min && max)
+        r = Range{lilv_node_as_float(def), lilv_node_as_float(min), lilv_node_as_float(max)};
+    lilv_node_free(def);
+    lilv_node_free(min);
+    lilv_node_free(max);
+    return r;
+}
+
+TEST_P(DescriptionTest, ControlRangesAndTheSwitch)
+{
+    struct Expected {
+        const char* symbol;
+        float defaultValue;
+        bool toggled;
+    };
+    for (const Expected& e : {Expected{"leap", 0.0f, false}, {"polarize", 0.5f, false}, {"implode", 0.0f, true}}) {
+        const LilvPort* p = port(e.symbol);
+        ASSERT_NE(p, nullptr) << e.symbol;
+        const Range r = rangeOf(plugin, p);
+        EXPECT_EQ(r.defaultValue, e.defaultValue) << e.symbol;
+        EXPECT_EQ(r.minimum, 0.0f) << e.symbol;
+        EXPECT_EQ(r.maximum, 1.0f) << e.symbol;
+        EXPECT_EQ(hasProperty(p, "toggled"), e.toggled) << e.symbol;
+        EXPECT_FALSE(hasProperty(p, "integer")) << e.symbol;
+        EXPECT_FALSE(hasProperty(p, "enumeration")) << e.symbol;
+    }
+}
+
+// The VST 2 names without their padding.
+std::string unpadded(const char* name)
+{
+    std::string text = name;
+    while (!text.empty() && text.front() == ' ')
+        text.erase(0, 1);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+TEST_P(DescriptionTest, ControlsFollowTheParameterTable)
+{
+    for (const ParameterInfo& info : kParameters) {
+        const LilvPort* p = port(info.symbol);
+        ASSERT_NE(p, nullptr) << info.symbol;
+        EXPECT_EQ(lilv_port_get_index(plugin, p), static_cast<uint32_t>(info.index)) << info.symbol;
+        EXPECT_EQ(Node(lilv_port_get_name(plugin, p)).text(), unpadded(info.name)) << info.symbol;
+        const Range r = rangeOf(plugin, p);
+        EXPECT_EQ(r.defaultValue, info.defaultValue) << info.symbol;
+        EXPECT_EQ(r.minimum, info.minimum) << info.symbol;
+        EXPECT_EQ(r.maximum, info.maximum) << info.symbol;
+        EXPECT_EQ(hasProperty(p, "toggled"), info.toggle) << info.symbol;
+    }
+}
+
+TEST_P(DescriptionTest, ScalePointsSayWhatValuesMean)
+{
+    using Labels = std::map<float, std::string>;
+    const std::map<std::string, Labels> expected{
+        {"leap",
+         {{0.0f, "1 sample"},
+          {0.06f, "2 samples"},
+          {0.1f, "3 samples"},
+          {0.25f, "11 samples"},
+          {0.5f, "29 samples"},
+          {0.75f, "52 samples"},
+          {1.0f, "81 samples"}}},
+        {"polarize",
+         {{0.0f, "flip gain +1"},
+          {0.25f, "flip gain +0.5"},
+          {0.5f, "flip gain 0, silence"},
+          {0.75f, "flip gain -0.5"},
+          {1.0f, "flip gain -1"}}},
+        {"implode", {{0.0f, "no"}, {1.0f, "yes"}}},
+    };
+    for (const auto& [symbol, labels] : expected) {
+        LilvScalePoints* points = lilv_port_get_scale_points(plugin, port(symbol.c_str()));
+        Labels got;
+        LILV_FOREACH (scale_points, i, points) {
+            const LilvScalePoint* point = lilv_scale_points_get(points, i);
+            got[lilv_node_as_float(lilv_scale_point_get_value(point))] =
+                lilv_node_as_string(lilv_scale_point_get_label(point));
+        }
+        lilv_scale_points_free(points);
+        EXPECT_EQ(got, labels) << symbol;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundles, DescriptionTest, ::testing::Values(kStereoVariant, kMonoVariant),
+                         [](const auto& info) { return info.param.channels == 2 ? "stereo" : "mono"; });
+
+} // namespace

@@ -97,7 +97,10 @@ TEST(FlickhostEditor, ADragAndAControlClickArePlayedInTheOrderGiven)
     const size_t drag = run.output.find("beginEdit 1\n");
     const size_t reset = run.output.find("automate 1 0.5\n");
     const size_t implode = run.output.find("automate 2 1.00010002\n");
-    EXPECT_NE(drag, std::string::npos) << run.output;
+    // Each step must be there: a lost click would leave npos, which compares as last.
+    ASSERT_NE(drag, std::string::npos) << run.output;
+    ASSERT_NE(reset, std::string::npos) << run.output;
+    ASSERT_NE(implode, std::string::npos) << run.output;
     EXPECT_LT(drag, reset) << run.output;
     EXPECT_LT(reset, implode) << run.output;
     EXPECT_EQ(readPng(shot).width, 417);

@@ -44,18 +44,12 @@ protected:
         plugin->idle();
         return PluginEditor::editorWindow(host->get());
     }
-    void expectScreen(HWND editor, const EditorState& state)
+    // Every pixel, the display texts included.
+    void expectScreen(HWND editor, const EditorState& state, const DisplayTexts& texts)
     {
-        const PixelReader shot = grabEditor(editor);
-        EXPECT_EQ(differenceOutsideDisplays(shot, expectedEditor(*pictures, state)), "");
-        expectDisplayText(shot, art::kLeapDisplay, leapText(state.leap));
-        expectDisplayText(shot, art::kPolarizeDisplay, polarizeText(state.polarize));
-    }
-    void expectDisplayText(const PixelReader& shot, const Rect& area, const std::string& text)
-    {
-        const Rect ink = inkOf(shot, area, pictures->background);
-        EXPECT_EQ(describe(ink), describe(inkOfText(text, area, pictures->background))) << "\"" << text << "\"";
-        EXPECT_GT(shot.countOf(area, colourBlack), 10) << "black text";
+        EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, state, texts), Rect{0, 0, 417, 403}),
+                  "")
+            << "with the texts \"" << texts.leap << "\" and \"" << texts.polarize << "\"";
     }
 
     std::unique_ptr<PluginEditor> plugin;
@@ -102,18 +96,24 @@ TEST_F(EditorDll, OpenBeforeAskingTheRectangleMakesA417By403ChildWindow)
 // away from its resting image and its drawn pixels show where it is.
 TEST_F(EditorDll, OpenDrawsTheBackgroundAndEveryControlAtItsRectangle)
 {
-    const EditorState cases[] = {
-        {0.0f, 0.5f, 0.0f},   // the effect's own defaults
-        {1.0f, 0.25f, 1.0f},  // full leap bar, low polarize bar, implode on
-        {0.8f, 0.0f, 0.7f},   // 0.7 is "on" for the effect, but off for a two-state button
+    const struct {
+        EditorState state;
+        DisplayTexts texts;
+    } cases[] = {
+        {{0.0f, 0.5f, 0.0f}, {"1 sample", "500 %"}},     // the effect's own defaults
+        {{1.0f, 0.25f, 1.0f}, {"81 samples", "250 %"}},  // full leap bar, low polarize bar, implode on
+        {{0.8f, 0.0f, 0.7f}, {"58 samples", "0 %"}},     // 0.7 is "on" for the effect, but off for a two-state button
+        {{0.5f, 0.7f, 0.0f}, {"29 samples", "699 %"}},   // the float nearest 0.7 lies just below it
+        {{0.79f, 0.9f, 0.0f}, {"57 samples", "899 %"}},  // the same ink box as 58 samples
     };
-    for (const EditorState& s : cases) {
+    for (const auto& c : cases) {
+        const EditorState& s = c.state;
         SCOPED_TRACE("leap " + std::to_string(s.leap) + " polarize " + std::to_string(s.polarize) + " implode " +
                      std::to_string(s.implode));
         plugin->setParameter(0, s.leap);
         plugin->setParameter(1, s.polarize);
         plugin->setParameter(2, s.implode);
-        expectScreen(openAndShow(), s);
+        expectScreen(openAndShow(), s, c.texts);
         plugin->close();
         EXPECT_EQ(PluginEditor::editorWindow(host->get()), nullptr);
     }
@@ -123,20 +123,21 @@ TEST_F(EditorDll, HostParameterChangesShowAtTheNextIdle)
 {
     HWND editor = openAndShow();
     EditorState s;
-    expectScreen(editor, s);
+    const DisplayTexts defaults{"1 sample", "500 %"};
+    expectScreen(editor, s, defaults);
     plugin->setParameter(0, 0.8f);
     plugin->setParameter(1, 0.1f);
     plugin->setParameter(2, 1.0f);
     // Stored, not drawn: the window still shows the old values.
-    expectScreen(editor, s);
+    expectScreen(editor, s, defaults);
     plugin->idle();
     s = EditorState{0.8f, 0.1f, 1.0f};
-    expectScreen(editor, s);
-    EXPECT_EQ(leapText(0.8f), "58 samples");
+    const DisplayTexts changed{"58 samples", "100 %"};
+    expectScreen(editor, s, changed);
     plugin->setParameter(2, 0.0f);
     plugin->idle();
     s.implode = 0.0f;
-    expectScreen(editor, s);
+    expectScreen(editor, s, changed);
 }
 
 TEST_F(EditorDll, ParametersOutsideTheThreeChangeNothing)
@@ -158,7 +159,7 @@ TEST_F(EditorDll, ValuesSetWhileClosedShowOnTheNextOpen)
     plugin->setParameter(0, 1.0f);
     plugin->setParameter(1, 0.0f);
     plugin->idle();
-    expectScreen(openAndShow(), EditorState{1.0f, 0.0f, 0.0f});
+    expectScreen(openAndShow(), EditorState{1.0f, 0.0f, 0.0f}, DisplayTexts{"81 samples", "0 %"});
 }
 
 TEST_F(EditorDll, ASecondOpenClosesTheFirstWindow)
@@ -173,7 +174,7 @@ TEST_F(EditorDll, ASecondOpenClosesTheFirstWindow)
     ASSERT_NE(editor, nullptr);
     UpdateWindow(second.get());
     plugin->idle();
-    expectScreen(editor, EditorState{});
+    expectScreen(editor, EditorState{}, DisplayTexts{"1 sample", "500 %"});
     plugin->close();
 }
 

@@ -6,6 +6,7 @@
 #include "PluginEditor.h"
 #include "fixtures/win/HostWindow.h"
 #include "fixtures/win/LiveResources.h"
+#include "tools/flickhost/GuiResourceCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -222,15 +223,18 @@ protected:
             patch = std::make_unique<ImportPatch>(m, "user32.dll", "LoadBitmapA",
                                                   reinterpret_cast<void*>(&countingLoadBitmap));
             heap = std::make_unique<PluginHeap>(m);
+            gdi = std::make_unique<GuiResourceCounter>(m);
         });
         ASSERT_TRUE(*plugin);
         ASSERT_TRUE(patch && *patch) << "the DLL loads its pictures with LoadBitmapA";
         ASSERT_TRUE(heap && heap->complete()) << "the DLL takes its memory through msvcrt";
+        ASSERT_TRUE(gdi && gdi->watchedFunctions() > 0) << "the DLL's GDI imports are counted";
         host = std::make_unique<HostWindow>(kHostX, kHostY, 417, 403);
     }
     void TearDown() override
     {
         plugin->closeEffect();
+        gdi.reset();
         heap.reset();
         patch.reset();
         plugin.reset();
@@ -251,6 +255,7 @@ protected:
     // These go before the library does.
     std::unique_ptr<ImportPatch> patch;
     std::unique_ptr<PluginHeap> heap;
+    std::unique_ptr<GuiResourceCounter> gdi;
     std::unique_ptr<HostWindow> host;
 };
 
@@ -270,30 +275,29 @@ TEST_F(EditorResources, AThousandOpenCloseCyclesLeakNoGdiObjectWindowOrMemory)
 {
     for (int32_t i = 0; i < 20; ++i)
         cycle(); // warms up Wine's own caches (fonts, DCs)
-    const int32_t gdiBefore = liveGdiObjects();
+    const GuiResourceCounter::Counts before = gdi->now();
     const int32_t windowsBefore = threadWindowCount();
     const int64_t heapBefore = PluginHeap::liveBytes();
-    {
-        // The GDI count must see a leak of the kind it looks for.
-        HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
-        EXPECT_EQ(liveGdiObjects(), gdiBefore + 1) << "the GDI count works on this system";
-        DeleteObject(brush);
-    }
     plugin->open(host->get());
     EXPECT_GT(PluginHeap::liveBytes(), heapBefore) << "the heap count sees the editor's allocations";
+    EXPECT_GT(gdi->now().pluginGdiObjects, before.pluginGdiObjects) << "the GDI count sees the control pictures";
     plugin->close();
     constexpr int32_t kCycles = 1000;
     for (int32_t i = 0; i < kCycles; ++i)
         cycle();
     const int64_t heapGrowth = PluginHeap::liveBytes() - heapBefore;
-    // Under parallel load Wine now and then makes an object or two of its own;
-    // a leak of the editor's would add one or more per cycle, a thousand here.
-    EXPECT_LE(liveGdiObjects() - gdiBefore, 3);
+    // Exact: the DLL's own GDI calls are counted, not Wine's table, so one
+    // object kept on a rare path shows.
+    const GuiResourceCounter::Counts after = gdi->now();
+    EXPECT_EQ(after.pluginGdiObjects, before.pluginGdiObjects) << "GDI objects the plug-in made and kept";
+    EXPECT_EQ(after.pluginDcs, before.pluginDcs) << "window DCs the plug-in took and kept";
     EXPECT_EQ(threadWindowCount(), windowsBefore);
     EXPECT_EQ(childWindowCount(host->get()), 0);
     EXPECT_EQ(heapGrowth, 0) << "bytes the plug-in took from the heap and kept";
-    std::printf("%d cycles: GDI objects %d -> %d, windows %d -> %d, plug-in heap %lld -> %lld bytes\n", kCycles,
-                gdiBefore, liveGdiObjects(), windowsBefore, threadWindowCount(), static_cast<long long>(heapBefore),
+    std::printf("%d cycles: plug-in GDI objects %ld -> %ld, window DCs %ld -> %ld, windows %d -> %d, plug-in heap "
+                "%lld -> %lld bytes\n",
+                kCycles, before.pluginGdiObjects, after.pluginGdiObjects, before.pluginDcs, after.pluginDcs,
+                windowsBefore, threadWindowCount(), static_cast<long long>(heapBefore),
                 static_cast<long long>(PluginHeap::liveBytes()));
 }
 

@@ -198,7 +198,7 @@ TEST_F(EditorInput, TheLinkOpensTheHomePageOnceAndChangesNoParameter)
                                  art::kLinkButton);
     });
     EXPECT_EQ(whileHeld, "") << "the pressed image while held";
-    EXPECT_EQ(recording.waitFor(1), std::vector<std::string>{"http://www.grimbolt.example/"});
+    EXPECT_EQ(recording.afterOpenersFinish(), std::vector<std::string>{"http://www.grimbolt.example/"});
     EXPECT_TRUE(editCalls().empty());
     EXPECT_EQ(differenceOutsideDisplays(grabEditor(editor), expectedEditor(*pictures, EditorState{})), "");
 }

@@ -168,7 +168,7 @@ protected:
 
     // The press goes in first; the rest runs on a second thread while this one
     // pumps, so that the button-down message runs the fader's real loop. The
-    // second thread starts once the press has reached the fader.
+    // second thread takes its steps once the press has reached the fader.
     void gesture(Button button, std::function<void()> whileHeld)
     {
         watch.armAnyRead();

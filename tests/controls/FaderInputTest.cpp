@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,47 +22,113 @@ namespace {
 
 constexpr Rect kFaderRect{67, 66, 112, 255};
 constexpr int32_t kTag = 0;
-constexpr DWORD kStepMs = 30;
+constexpr DWORD kDeadlineMs = 10000;
 using Button = InputSender::Button;
 
 bool isDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
-// Real buttons and keys with the cursor played by the test. Under Wine every
-// cursor move warps the X pointer inside a grab, X then reports its keymap, and
-// Wine lets go of every modifier that only SendInput pressed: a real move during
-// a drag would drop a real Shift.
-class ScriptedCursor {
+// What the fader's loop reads, through the MouseInput seam: the keys from the
+// system, the cursor from the system or played by the test. Under Wine every
+// real cursor move warps the X pointer inside a grab, X then reports its
+// keymap, and Wine lets go of every modifier that only SendInput pressed: a
+// drag that holds a real Shift has its cursor played instead.
+//
+// A step is seen when a read showed it and a later cursor read followed: one
+// pass of the loop has then computed its value from it and told the listener.
+// Tests wait for that, not for a fixed time, so a slow machine changes nothing.
+class LoopWatch {
 public:
-    explicit ScriptedCursor(POINT start)
+    LoopWatch()
     {
-        moveTo(start);
-        MouseInput::install(nullptr, read);
+        played = false;
+        arm(none, 0, false, POINT{});
+        MouseInput::install(readKey, readCursor);
     }
-    ~ScriptedCursor() { MouseInput::useSystem(); }
-    ScriptedCursor(const ScriptedCursor&) = delete;
-    ScriptedCursor& operator=(const ScriptedCursor&) = delete;
+    ~LoopWatch() { MouseInput::useSystem(); }
+    LoopWatch(const LoopWatch&) = delete;
+    LoopWatch& operator=(const LoopWatch&) = delete;
 
-    // From any thread; the drag loop reads it on the next pass.
-    void moveTo(POINT p)
+    // From now on the loop reads the cursor from here; any thread.
+    void playCursor(POINT p)
     {
         x = p.x;
         y = p.y;
+        played = true;
+    }
+
+    // Arm first, then cause what is to be seen, then wait.
+    void armCursor(POINT p) { arm(Target::cursor, 0, false, p); }
+    void armKey(int virtualKey, bool down) { arm(Target::key, virtualKey, down, POINT{}); }
+    // Any read: the press reached the control.
+    void armAnyRead() { arm(Target::anyRead, 0, false, POINT{}); }
+    bool waitSeen() const
+    {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < kDeadlineMs) {
+            const int match = matchedAt.load();
+            if (match && (kind.load() == Target::anyRead || lastCursorRead.load() > match))
+                return true;
+            Sleep(1);
+        }
+        return false;
     }
 
 private:
-    static BOOL WINAPI read(POINT* out)
+    enum Target : int { none, cursor, key, anyRead };
+
+    static void arm(Target what, int virtualKey, bool down, POINT p)
     {
-        out->x = x;
-        out->y = y;
+        kind = none;
+        matchedAt = 0;
+        wantedKey = virtualKey;
+        wantedDown = down;
+        wantedX = p.x;
+        wantedY = p.y;
+        kind = what;
+    }
+    static void seen(int read)
+    {
+        int unmatched = 0;
+        matchedAt.compare_exchange_strong(unmatched, read);
+    }
+
+    static SHORT WINAPI readKey(int virtualKey)
+    {
+        const int read = ++reads;
+        const SHORT state = GetAsyncKeyState(virtualKey);
+        const Target what = kind.load();
+        if (what == anyRead || (what == key && wantedKey == virtualKey && ((state & 0x8000) != 0) == wantedDown))
+            seen(read);
+        return state;
+    }
+    static BOOL WINAPI readCursor(POINT* out)
+    {
+        const int read = ++reads;
+        if (played) {
+            out->x = x;
+            out->y = y;
+        } else if (!GetCursorPos(out)) {
+            return FALSE;
+        }
+        const Target what = kind.load();
+        if (what == anyRead || (what == cursor && out->x == wantedX && out->y == wantedY))
+            seen(read);
+        lastCursorRead = read;
         return TRUE;
     }
 
-    static std::atomic<LONG> x;
-    static std::atomic<LONG> y;
+    static inline std::atomic<int> reads{0};
+    static inline std::atomic<int> lastCursorRead{0};
+    static inline std::atomic<int> matchedAt{0};
+    static inline std::atomic<Target> kind{none};
+    static inline std::atomic<int> wantedKey{0};
+    static inline std::atomic<bool> wantedDown{false};
+    static inline std::atomic<LONG> wantedX{0};
+    static inline std::atomic<LONG> wantedY{0};
+    static inline std::atomic<bool> played{false};
+    static inline std::atomic<LONG> x{0};
+    static inline std::atomic<LONG> y{0};
 };
-
-std::atomic<LONG> ScriptedCursor::x{0};
-std::atomic<LONG> ScriptedCursor::y{0};
 
 class FaderInput : public testing::Test {
 protected:
@@ -100,34 +167,68 @@ protected:
     }
 
     // The press goes in first; the rest runs on a second thread while this one
-    // pumps, so that the button-down message runs the fader's real loop.
+    // pumps, so that the button-down message runs the fader's real loop. The
+    // second thread takes its steps once the press has reached the fader.
     void gesture(Button button, std::function<void()> whileHeld)
     {
+        watch.armAnyRead();
         input.press(button);
         std::atomic<bool> done{false};
         std::thread driver([&] {
-            Sleep(50);
+            expectSeen(watch.waitSeen(), "the press");
             whileHeld();
             done = true;
         });
-        const DWORD start = GetTickCount();
-        while (!done && GetTickCount() - start < 10000) {
+        while (!done) {
             HostWindow::pump();
             Sleep(1);
         }
         driver.join();
-        Sleep(50);
         HostWindow::pump();
     }
 
+    // From the driver thread: a real move of the one cursor, seen by the loop.
     void moveTo(int32_t x, int32_t y)
     {
+        watch.armCursor(screen(x, y));
         input.moveTo(screen(x, y));
-        Sleep(kStepMs);
+        expectSeen(watch.waitSeen(), "the move to y " + std::to_string(y));
+    }
+    // The same with the cursor played by the test.
+    void playTo(int32_t x, int32_t y)
+    {
+        watch.armCursor(screen(x, y));
+        watch.playCursor(screen(x, y));
+        expectSeen(watch.waitSeen(), "the move to y " + std::to_string(y));
+    }
+    void shift(bool down)
+    {
+        watch.armKey(VK_SHIFT, down);
+        if (down)
+            input.pressKey(VK_SHIFT);
+        else
+            input.releaseKey(VK_SHIFT);
+        expectSeen(watch.waitSeen(), down ? "Shift down" : "Shift up");
+    }
+    // Steps the loop missed, reported on the test's thread.
+    void expectSeen(bool seen, const std::string& step)
+    {
+        if (!seen) {
+            std::lock_guard<std::mutex> guard(missedLock);
+            missed.push_back(step);
+        }
+    }
+    void expectNothingMissed()
+    {
+        std::string list;
+        for (const std::string& step : missed)
+            list += step + "; ";
+        EXPECT_TRUE(missed.empty()) << "not seen within " << kDeadlineMs << " ms: " << list;
     }
 
-    void expectValues(const std::vector<float>& expected) const
+    void expectValues(const std::vector<float>& expected)
     {
+        expectNothingMissed();
         const std::vector<float> actual = listener.values();
         std::string seen;
         for (float v : actual)
@@ -148,7 +249,10 @@ protected:
     }
 
     EditorRig rig;
+    LoopWatch watch;
     InputSender input;
+    std::mutex missedLock;
+    std::vector<std::string> missed;
     RecordingListener listener;
     Bitmap* handle = nullptr;
     Bitmap* track = nullptr;
@@ -183,11 +287,9 @@ TEST_F(FaderInput, ShiftFromThePressIsFine)
     input.pressKey(VK_SHIFT);
     HostWindow::pump();
     ASSERT_TRUE(isDown(VK_SHIFT));
-    ScriptedCursor cursor(screen(80, 110));
+    watch.playCursor(screen(80, 110));
     gesture(Button::left, [&] {
-        Sleep(kStepMs);
-        cursor.moveTo(screen(80, 258));
-        Sleep(kStepMs);
+        playTo(80, 258);
         input.release(Button::left);
     });
     input.releaseKey(VK_SHIFT);
@@ -200,17 +302,13 @@ TEST_F(FaderInput, ShiftDuringTheDragFixesTheBaseAndReleasingItJumps)
 {
     fader->setValue(0.3f);
     hover(80, 110);
-    ScriptedCursor cursor(screen(80, 110));
+    watch.playCursor(screen(80, 110));
     gesture(Button::left, [&] {
-        Sleep(kStepMs);
-        input.pressKey(VK_SHIFT);
-        Sleep(kStepMs);
-        cursor.moveTo(screen(80, 147));
-        Sleep(kStepMs);
-        cursor.moveTo(screen(80, 258));
-        Sleep(kStepMs);
-        input.releaseKey(VK_SHIFT);
-        Sleep(kStepMs);
+        playTo(80, 110); // the first pass, without Shift, is over
+        shift(true);
+        playTo(80, 147);
+        playTo(80, 258);
+        shift(false);
         input.release(Button::left);
     });
     // 0.8 plain; Shift fixes the base there: towards 0.6 gives 0.78, towards 0.0
@@ -227,10 +325,7 @@ TEST_F(FaderInput, ControlClickResetsWithoutAGesture)
     input.pressKey(VK_CONTROL);
     HostWindow::pump();
     ASSERT_TRUE(isDown(VK_CONTROL));
-    gesture(Button::left, [&] {
-        Sleep(kStepMs);
-        input.release(Button::left);
-    });
+    gesture(Button::left, [&] { input.release(Button::left); });
     input.releaseKey(VK_CONTROL);
     expectValues({0.09f});
     EXPECT_EQ(countHostCalls(audioMasterBeginEdit), 0);
@@ -242,9 +337,10 @@ TEST_F(FaderInput, RightButtonAloneDoesNothing)
     fader->setValue(0.3f);
     hover(80, 110);
     gesture(Button::right, [&] {
-        moveTo(80, 200);
+        input.moveTo(screen(80, 200)); // nothing tracks it
         input.release(Button::right);
     });
+    expectNothingMissed();
     EXPECT_TRUE(listener.changes.empty());
     EXPECT_EQ(fader->getValue(), 0.3f);
     EXPECT_TRUE(RecordingHost::edits().empty());

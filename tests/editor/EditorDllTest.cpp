@@ -6,6 +6,7 @@
 #include "PluginEditor.h"
 #include "fixtures/win/HostWindow.h"
 #include "fixtures/win/LiveResources.h"
+#include "tools/flickhost/GuiResourceCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -44,18 +45,12 @@ protected:
         plugin->idle();
         return PluginEditor::editorWindow(host->get());
     }
-    void expectScreen(HWND editor, const EditorState& state)
+    // Every pixel, the display texts included.
+    void expectScreen(HWND editor, const EditorState& state, const DisplayTexts& texts)
     {
-        const PixelReader shot = grabEditor(editor);
-        EXPECT_EQ(differenceOutsideDisplays(shot, expectedEditor(*pictures, state)), "");
-        expectDisplayText(shot, art::kLeapDisplay, leapText(state.leap));
-        expectDisplayText(shot, art::kPolarizeDisplay, polarizeText(state.polarize));
-    }
-    void expectDisplayText(const PixelReader& shot, const Rect& area, const std::string& text)
-    {
-        const Rect ink = inkOf(shot, area, pictures->background);
-        EXPECT_EQ(describe(ink), describe(inkOfText(text, area, pictures->background))) << "\"" << text << "\"";
-        EXPECT_GT(shot.countOf(area, colourBlack), 10) << "black text";
+        EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, state, texts), Rect{0, 0, 417, 403}),
+                  "")
+            << "with the texts \"" << texts.leap << "\" and \"" << texts.polarize << "\"";
     }
 
     std::unique_ptr<PluginEditor> plugin;
@@ -102,18 +97,24 @@ TEST_F(EditorDll, OpenBeforeAskingTheRectangleMakesA417By403ChildWindow)
 // away from its resting image and its drawn pixels show where it is.
 TEST_F(EditorDll, OpenDrawsTheBackgroundAndEveryControlAtItsRectangle)
 {
-    const EditorState cases[] = {
-        {0.0f, 0.5f, 0.0f},   // the effect's own defaults
-        {1.0f, 0.25f, 1.0f},  // full leap bar, low polarize bar, implode on
-        {0.8f, 0.0f, 0.7f},   // 0.7 is "on" for the effect, but off for a two-state button
+    const struct {
+        EditorState state;
+        DisplayTexts texts;
+    } cases[] = {
+        {{0.0f, 0.5f, 0.0f}, {"1 sample", "500 %"}},     // the effect's own defaults
+        {{1.0f, 0.25f, 1.0f}, {"81 samples", "250 %"}},  // full leap bar, low polarize bar, implode on
+        {{0.8f, 0.0f, 0.7f}, {"58 samples", "0 %"}},     // 0.7 is "on" for the effect, but off for a two-state button
+        {{0.5f, 0.7f, 0.0f}, {"29 samples", "699 %"}},   // the float nearest 0.7 lies just below it
+        {{0.79f, 0.9f, 0.0f}, {"57 samples", "899 %"}},  // the same ink box as 58 samples
     };
-    for (const EditorState& s : cases) {
+    for (const auto& c : cases) {
+        const EditorState& s = c.state;
         SCOPED_TRACE("leap " + std::to_string(s.leap) + " polarize " + std::to_string(s.polarize) + " implode " +
                      std::to_string(s.implode));
         plugin->setParameter(0, s.leap);
         plugin->setParameter(1, s.polarize);
         plugin->setParameter(2, s.implode);
-        expectScreen(openAndShow(), s);
+        expectScreen(openAndShow(), s, c.texts);
         plugin->close();
         EXPECT_EQ(PluginEditor::editorWindow(host->get()), nullptr);
     }
@@ -123,20 +124,21 @@ TEST_F(EditorDll, HostParameterChangesShowAtTheNextIdle)
 {
     HWND editor = openAndShow();
     EditorState s;
-    expectScreen(editor, s);
+    const DisplayTexts defaults{"1 sample", "500 %"};
+    expectScreen(editor, s, defaults);
     plugin->setParameter(0, 0.8f);
     plugin->setParameter(1, 0.1f);
     plugin->setParameter(2, 1.0f);
     // Stored, not drawn: the window still shows the old values.
-    expectScreen(editor, s);
+    expectScreen(editor, s, defaults);
     plugin->idle();
     s = EditorState{0.8f, 0.1f, 1.0f};
-    expectScreen(editor, s);
-    EXPECT_EQ(leapText(0.8f), "58 samples");
+    const DisplayTexts changed{"58 samples", "100 %"};
+    expectScreen(editor, s, changed);
     plugin->setParameter(2, 0.0f);
     plugin->idle();
     s.implode = 0.0f;
-    expectScreen(editor, s);
+    expectScreen(editor, s, changed);
 }
 
 TEST_F(EditorDll, ParametersOutsideTheThreeChangeNothing)
@@ -158,7 +160,7 @@ TEST_F(EditorDll, ValuesSetWhileClosedShowOnTheNextOpen)
     plugin->setParameter(0, 1.0f);
     plugin->setParameter(1, 0.0f);
     plugin->idle();
-    expectScreen(openAndShow(), EditorState{1.0f, 0.0f, 0.0f});
+    expectScreen(openAndShow(), EditorState{1.0f, 0.0f, 0.0f}, DisplayTexts{"81 samples", "0 %"});
 }
 
 TEST_F(EditorDll, ASecondOpenClosesTheFirstWindow)
@@ -173,7 +175,7 @@ TEST_F(EditorDll, ASecondOpenClosesTheFirstWindow)
     ASSERT_NE(editor, nullptr);
     UpdateWindow(second.get());
     plugin->idle();
-    expectScreen(editor, EditorState{});
+    expectScreen(editor, EditorState{}, DisplayTexts{"1 sample", "500 %"});
     plugin->close();
 }
 
@@ -221,15 +223,18 @@ protected:
             patch = std::make_unique<ImportPatch>(m, "user32.dll", "LoadBitmapA",
                                                   reinterpret_cast<void*>(&countingLoadBitmap));
             heap = std::make_unique<PluginHeap>(m);
+            gdi = std::make_unique<GuiResourceCounter>(m);
         });
         ASSERT_TRUE(*plugin);
         ASSERT_TRUE(patch && *patch) << "the DLL loads its pictures with LoadBitmapA";
         ASSERT_TRUE(heap && heap->complete()) << "the DLL takes its memory through msvcrt";
+        ASSERT_TRUE(gdi && gdi->watchedFunctions() > 0) << "the DLL's GDI imports are counted";
         host = std::make_unique<HostWindow>(kHostX, kHostY, 417, 403);
     }
     void TearDown() override
     {
         plugin->closeEffect();
+        gdi.reset();
         heap.reset();
         patch.reset();
         plugin.reset();
@@ -250,6 +255,7 @@ protected:
     // These go before the library does.
     std::unique_ptr<ImportPatch> patch;
     std::unique_ptr<PluginHeap> heap;
+    std::unique_ptr<GuiResourceCounter> gdi;
     std::unique_ptr<HostWindow> host;
 };
 
@@ -269,30 +275,29 @@ TEST_F(EditorResources, AThousandOpenCloseCyclesLeakNoGdiObjectWindowOrMemory)
 {
     for (int32_t i = 0; i < 20; ++i)
         cycle(); // warms up Wine's own caches (fonts, DCs)
-    const int32_t gdiBefore = liveGdiObjects();
+    const GuiResourceCounter::Counts before = gdi->now();
     const int32_t windowsBefore = threadWindowCount();
     const int64_t heapBefore = PluginHeap::liveBytes();
-    {
-        // The GDI count must see a leak of the kind it looks for.
-        HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
-        EXPECT_EQ(liveGdiObjects(), gdiBefore + 1) << "the GDI count works on this system";
-        DeleteObject(brush);
-    }
     plugin->open(host->get());
     EXPECT_GT(PluginHeap::liveBytes(), heapBefore) << "the heap count sees the editor's allocations";
+    EXPECT_GT(gdi->now().pluginGdiObjects, before.pluginGdiObjects) << "the GDI count sees the control pictures";
     plugin->close();
     constexpr int32_t kCycles = 1000;
     for (int32_t i = 0; i < kCycles; ++i)
         cycle();
     const int64_t heapGrowth = PluginHeap::liveBytes() - heapBefore;
-    // Under parallel load Wine now and then makes an object or two of its own;
-    // a leak of the editor's would add one or more per cycle, a thousand here.
-    EXPECT_LE(liveGdiObjects() - gdiBefore, 3);
+    // Exact: the DLL's own GDI calls are counted, not Wine's table, so one
+    // object kept on a rare path shows.
+    const GuiResourceCounter::Counts after = gdi->now();
+    EXPECT_EQ(after.pluginGdiObjects, before.pluginGdiObjects) << "GDI objects the plug-in made and kept";
+    EXPECT_EQ(after.pluginDcs, before.pluginDcs) << "window DCs the plug-in took and kept";
     EXPECT_EQ(threadWindowCount(), windowsBefore);
     EXPECT_EQ(childWindowCount(host->get()), 0);
     EXPECT_EQ(heapGrowth, 0) << "bytes the plug-in took from the heap and kept";
-    std::printf("%d cycles: GDI objects %d -> %d, windows %d -> %d, plug-in heap %lld -> %lld bytes\n", kCycles,
-                gdiBefore, liveGdiObjects(), windowsBefore, threadWindowCount(), static_cast<long long>(heapBefore),
+    std::printf("%d cycles: plug-in GDI objects %ld -> %ld, window DCs %ld -> %ld, windows %d -> %d, plug-in heap "
+                "%lld -> %lld bytes\n",
+                kCycles, before.pluginGdiObjects, after.pluginGdiObjects, before.pluginDcs, after.pluginDcs,
+                windowsBefore, threadWindowCount(), static_cast<long long>(heapBefore),
                 static_cast<long long>(PluginHeap::liveBytes()));
 }
 

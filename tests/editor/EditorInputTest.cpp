@@ -118,12 +118,10 @@ protected:
         HostWindow::pump();
         plugin->idle();
     }
-    void expectLeapDisplay(float value)
+    void expectLeapDisplay(const char* text)
     {
-        const PixelReader shot = grabEditor(editor);
-        EXPECT_EQ(describe(inkOf(shot, art::kLeapDisplay, pictures->background)),
-                  describe(inkOfText(leapText(value), art::kLeapDisplay, pictures->background)))
-            << "\"" << leapText(value) << "\"";
+        const art::Picture expected = withDisplayText(pictures->background, art::kLeapDisplay, text);
+        EXPECT_EQ(differenceIn(grabEditor(editor), expected, art::kLeapDisplay), "") << "\"" << text << "\"";
     }
 
     std::unique_ptr<PluginEditor> plugin;
@@ -140,8 +138,7 @@ TEST_F(EditorInput, LeapPressAtY110AutomatesPoint8InsideOneGesture)
         {audioMasterBeginEdit, 0, 0.0f}, {audioMasterAutomate, 0, 0.8f}, {audioMasterEndEdit, 0, 0.0f}};
     EXPECT_EQ(editCalls(), expected);
     EXPECT_EQ(plugin->getParameter(0), 0.8f);
-    EXPECT_EQ(leapText(0.8f), "58 samples");
-    expectLeapDisplay(0.8f);
+    expectLeapDisplay("58 samples");
     EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{0.8f, 0.5f}), art::kLeapFader),
               "");
 }
@@ -171,8 +168,7 @@ TEST_F(EditorInput, ControlClickRestoresTheDefaultsWithoutAGesture)
     gesture(Point{kPolarizeX.x, 200}, {}, nullptr, VK_CONTROL);
     const std::vector<Call> expected{{audioMasterAutomate, 0, 0.09f}, {audioMasterAutomate, 1, 0.5f}};
     EXPECT_EQ(editCalls(), expected);
-    EXPECT_EQ(leapText(0.09f), "3 samples");
-    expectLeapDisplay(0.09f);
+    expectLeapDisplay("3 samples");
 }
 
 TEST_F(EditorInput, ImplodeSendsOnePointZeroZeroZeroOneThenZero)
@@ -202,7 +198,7 @@ TEST_F(EditorInput, TheLinkOpensTheHomePageOnceAndChangesNoParameter)
                                  art::kLinkButton);
     });
     EXPECT_EQ(whileHeld, "") << "the pressed image while held";
-    EXPECT_EQ(recording.waitFor(1), std::vector<std::string>{"http://www.grimbolt.example/"});
+    EXPECT_EQ(recording.afterOpenersFinish(), std::vector<std::string>{"http://www.grimbolt.example/"});
     EXPECT_TRUE(editCalls().empty());
     EXPECT_EQ(differenceOutsideDisplays(grabEditor(editor), expectedEditor(*pictures, EditorState{})), "");
 }

@@ -1,9 +1,7 @@
 #include "EditorScreen.h"
 
-#include "effect/ParameterText.h"
 #include "fixtures/win/MemorySurface.h"
 
-#include <algorithm>
 #include <cstring>
 
 EditorPictures::EditorPictures(HMODULE module)
@@ -75,24 +73,10 @@ std::string differenceOutsideDisplays(const PixelReader& shot, const art::Pictur
     return "";
 }
 
-Rect inkOf(const PixelReader& shot, Rect area, const art::Picture& background)
+art::Picture withDisplayText(const art::Picture& picture, Rect area, const std::string& text)
 {
-    Rect box{area.right, area.bottom, area.left, area.top};
-    for (int32_t y = area.top; y < area.bottom; ++y)
-        for (int32_t x = area.left; x < area.right; ++x)
-            if (!shot.at(x, y).sameRgb(background.at(x, y))) {
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x + 1);
-                box.bottom = std::max(box.bottom, y + 1);
-            }
-    return box.left < box.right ? box : Rect{};
-}
-
-Rect inkOfText(const std::string& text, Rect area, const art::Picture& background)
-{
-    MemorySurface surface(background.width, background.height, colourWhite);
-    surface.fillWith([&](int32_t x, int32_t y) { return background.at(x, y); });
+    MemorySurface surface(picture.width, picture.height, colourWhite);
+    surface.fillWith([&](int32_t x, int32_t y) { return picture.at(x, y); });
     LOGFONTA font{};
     font.lfHeight = -18;
     font.lfWeight = FW_NORMAL;
@@ -110,21 +94,18 @@ Rect inkOfText(const std::string& text, Rect area, const art::Picture& backgroun
     DrawTextA(surface.dc(), text.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
     SelectObject(surface.dc(), saved);
     DeleteObject(made);
-    return inkOf(surface.read(), area, background);
+    const PixelReader drawn = surface.read();
+    art::Picture out = picture;
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        for (int32_t x = area.left; x < area.right; ++x)
+            out.pixels[static_cast<size_t>(y) * out.width + x] = drawn.at(x, y);
+    return out;
 }
 
-std::string leapText(float value)
+art::Picture expectedEditor(const EditorPictures& pictures, const EditorState& state, const DisplayTexts& texts)
 {
-    char text[256] = {0};
-    leapToText(value, text);
-    return text;
-}
-
-std::string polarizeText(float value)
-{
-    char text[256] = {0};
-    polarizeToText(value, text);
-    return text;
+    return withDisplayText(withDisplayText(expectedEditor(pictures, state), art::kLeapDisplay, texts.leap),
+                           art::kPolarizeDisplay, texts.polarize);
 }
 
 std::string describe(const Rect& r)

@@ -1,6 +1,6 @@
 // What the editor window should show, worked out from the DLL's own pictures,
-// and what it does show, read back from the window. Text is compared by where
-// its ink lies, never glyph by glyph.
+// and what it does show, read back from the window. Text is drawn by the system
+// in the same font for comparison, as tests/gui's text tests do.
 #pragma once
 
 #include "Artwork.h"
@@ -32,11 +32,17 @@ std::string differenceOutsideDisplays(const PixelReader& shot, const art::Pictur
 // "" when shot equals expected inside r (half-open), else the first difference.
 std::string differenceIn(const PixelReader& shot, const art::Picture& expected, Rect r);
 
-// Half-open bounding box of the pixels in area that differ from the background; empty when none.
-Rect inkOf(const PixelReader& shot, Rect area, const art::Picture& background);
-// Where text lands when drawn as a display draws it: Arial 18, black, centred.
-Rect inkOfText(const std::string& text, Rect area, const art::Picture& background);
-std::string leapText(float value);
-std::string polarizeText(float value);
+// The picture with text drawn into a display's rectangle by the system itself,
+// as a display draws it: Arial 18, black, centred on one line. What the editor
+// shows there must be these pixels exactly, so "57 samples" is not "58 samples".
+art::Picture withDisplayText(const art::Picture& picture, Rect area, const std::string& text);
+
+// The texts of the two displays, written out by the test.
+struct DisplayTexts {
+    const char* leap;
+    const char* polarize;
+};
+// The whole editor with its display texts.
+art::Picture expectedEditor(const EditorPictures& pictures, const EditorState& state, const DisplayTexts& texts);
 
 std::string describe(const Rect& r);

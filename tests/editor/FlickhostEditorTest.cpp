@@ -54,17 +54,16 @@ ChildProcess::Result flickhost(std::vector<std::string> args)
     return ChildProcess::run(args, 60000);
 }
 
-// Everything but the two displays, which hold text.
+// Every pixel, the display texts included.
 std::string differenceFromEditor(const Png& png, const art::Picture& expected)
 {
     if (png.width != 417 || png.height != 403)
         return "size " + std::to_string(png.width) + "x" + std::to_string(png.height);
     for (int y = 0; y < png.height; ++y)
-        for (int x = 0; x < png.width; ++x) {
-            const bool inDisplay = (y >= 287 && y < 305) && ((x >= 35 && x < 145) || (x >= 153 && x < 263));
-            if (!inDisplay && !png.at(x, y).sameRgb(expected.at(x, y)))
-                return "(" + std::to_string(x) + "," + std::to_string(y) + ") differs";
-        }
+        for (int x = 0; x < png.width; ++x)
+            if (!png.at(x, y).sameRgb(expected.at(x, y)))
+                return "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + PixelReader::describe(png.at(x, y)) +
+                       ", expected " + PixelReader::describe(expected.at(x, y));
     return "";
 }
 
@@ -83,7 +82,9 @@ TEST(FlickhostEditor, ScreenshotShowsTheParametersAndTheClicksReachTheHost)
     EXPECT_NE(run.output.find("beginEdit 0\nautomate 0 0.800000012\nendEdit 0\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("screenshot " + shot + " 417x403"), std::string::npos) << run.output;
     const Png png = readPng(shot);
-    EXPECT_EQ(differenceFromEditor(png, expectedEditor(pictures, EditorState{0.8f, 0.25f, 1.0f})), "");
+    EXPECT_EQ(differenceFromEditor(png, expectedEditor(pictures, EditorState{0.8f, 0.25f, 1.0f},
+                                                       DisplayTexts{"58 samples", "250 %"})),
+              "");
     DeleteFileA(shot.c_str());
 }
 
@@ -97,7 +98,10 @@ TEST(FlickhostEditor, ADragAndAControlClickArePlayedInTheOrderGiven)
     const size_t drag = run.output.find("beginEdit 1\n");
     const size_t reset = run.output.find("automate 1 0.5\n");
     const size_t implode = run.output.find("automate 2 1.00010002\n");
-    EXPECT_NE(drag, std::string::npos) << run.output;
+    // Each step must be there: a lost click would leave npos, which compares as last.
+    ASSERT_NE(drag, std::string::npos) << run.output;
+    ASSERT_NE(reset, std::string::npos) << run.output;
+    ASSERT_NE(implode, std::string::npos) << run.output;
     EXPECT_LT(drag, reset) << run.output;
     EXPECT_LT(reset, implode) << run.output;
     EXPECT_EQ(readPng(shot).width, 417);

@@ -71,12 +71,12 @@ TEST_F(LinkButtonTest, ALeftPressOpensTheAddressOnceAndTellsTheListenerOneThenZe
     hold(VK_LBUTTON, WM_LBUTTONDOWN, [&] {
         pressedWhileHeld = button->isPressed();
         pressedImageWhileHeld = shows(strip.crop(0, 40, 342, 40), kLink);
-        openedWhileHeld = recording.waitFor(1).size();
+        openedWhileHeld = recording.waitForArrival(1).size();
     });
     EXPECT_TRUE(pressedWhileHeld);
     EXPECT_TRUE(pressedImageWhileHeld);
     EXPECT_EQ(openedWhileHeld, 1u) << "opened at the press, before the release";
-    EXPECT_EQ(recording.waitFor(2, 0), std::vector<std::string>{kAddress}) << "once per press";
+    EXPECT_EQ(recording.afterOpenersFinish(), std::vector<std::string>{kAddress}) << "once per press";
     ASSERT_EQ(rig.listener.changes.size(), 2u);
     EXPECT_EQ(rig.listener.changes[0].value, 1.0f);
     EXPECT_EQ(rig.listener.changes[1].value, 0.0f);
@@ -103,7 +103,7 @@ TEST_F(LinkButtonTest, RightOrMiddleClicksAndADisabledButtonDoNothing)
     }
     ReleaseDC(rig.window(), dc);
     mouse.releaseAll();
-    EXPECT_TRUE(recording.waitFor(1, 300).empty());
+    EXPECT_TRUE(recording.afterOpenersFinish().empty());
     EXPECT_TRUE(rig.listener.changes.empty());
     EXPECT_FALSE(button->isPressed());
     EXPECT_EQ(rig.grab(kLink).firstDifference(before), "");
@@ -128,7 +128,7 @@ TEST_F(LinkButtonTest, ThePressedImageStartsAtHalfThePicturesHeight)
     rig.click(Point{20, 20});
     EXPECT_TRUE(pressedImage);
     EXPECT_TRUE(shows(handle.crop(0, 0, 45, 94), size));
-    recording.waitFor(1);
+    EXPECT_EQ(recording.afterOpenersFinish().size(), 1u);
 }
 
 TEST_F(LinkButtonTest, SetUrlChangesTheAddressTheNextClickOpens)
@@ -138,7 +138,7 @@ TEST_F(LinkButtonTest, SetUrlChangesTheAddressTheNextClickOpens)
     button->setUrl(other);
     EXPECT_STREQ(button->getUrl(), other);
     hold(VK_LBUTTON, WM_LBUTTONDOWN);
-    EXPECT_EQ(recording.waitFor(1), std::vector<std::string>{other});
+    EXPECT_EQ(recording.afterOpenersFinish(), std::vector<std::string>{other});
 }
 
 TEST_F(LinkButtonTest, AddressesLongerThan255CharactersAreCutAndNoAddressOpensNothing)
@@ -153,7 +153,7 @@ TEST_F(LinkButtonTest, AddressesLongerThan255CharactersAreCutAndNoAddressOpensNo
     button->setUrl(nullptr);
     EXPECT_STREQ(button->getUrl(), "");
     hold(VK_LBUTTON, WM_LBUTTONDOWN);
-    EXPECT_TRUE(recording.waitFor(1, 300).empty()) << "an empty address opens nothing";
+    EXPECT_TRUE(recording.afterOpenersFinish().empty()) << "an empty address opens nothing";
     EXPECT_EQ(rig.listener.changes.size(), 2u) << "but the click is still reported";
     LinkButton none(kLink, nullptr, 132, nullptr, nullptr);
     EXPECT_STREQ(none.getUrl(), "");

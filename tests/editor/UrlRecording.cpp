@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <fstream>
 
 namespace {
 
 constexpr char kCommandKey[] = "http\\shell\\open\\command";
-// Long enough for a second process start (66 to 88 ms under Wine) to show.
-constexpr DWORD kSettle = 400;
+constexpr char kRecorder[] = "url_recorder.exe";
+// Generous: a recorder starts in 66 to 88 ms under Wine on an idle machine.
+constexpr DWORD kDeadlineMs = 10000;
 
 std::string besideThisProgram(const char* name)
 {
@@ -16,6 +19,21 @@ std::string besideThisProgram(const char* name)
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string p(path);
     return p.substr(0, p.find_last_of("\\/") + 1) + name;
+}
+
+// Recorders of this Wine prefix (or this Windows session) still running.
+int runningRecorders()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    int running = 0;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        running += lstrcmpiA(entry.szExeFile, kRecorder) == 0;
+    CloseHandle(snapshot);
+    return running;
 }
 
 } // namespace
@@ -40,7 +58,7 @@ UrlRecording::UrlRecording() : hadPrevious(false), installed(false)
         hadPrevious = true;
         previous = old;
     }
-    const std::string command = "\"" + besideThisProgram("url_recorder.exe") + "\" \"%1\" \"" + logPath + "\"";
+    const std::string command = "\"" + besideThisProgram(kRecorder) + "\" \"%1\" \"" + logPath + "\"";
     installed = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                                static_cast<DWORD>(command.size() + 1)) == ERROR_SUCCESS;
     RegCloseKey(key);
@@ -69,11 +87,22 @@ std::vector<std::string> UrlRecording::urls() const
     return lines;
 }
 
-std::vector<std::string> UrlRecording::waitFor(size_t count, DWORD timeoutMs) const
+std::vector<std::string> UrlRecording::waitForArrival(size_t count) const
 {
     const DWORD start = GetTickCount();
-    while (urls().size() < count && GetTickCount() - start < timeoutMs)
-        Sleep(20);
-    Sleep(kSettle);
+    while (urls().size() < count && GetTickCount() - start < kDeadlineMs)
+        Sleep(5);
+    return urls();
+}
+
+std::vector<std::string> UrlRecording::afterOpenersFinish() const
+{
+    const DWORD start = GetTickCount();
+    int running = runningRecorders();
+    while (running != 0 && GetTickCount() - start < kDeadlineMs) {
+        Sleep(5);
+        running = runningRecorders();
+    }
+    EXPECT_EQ(running, 0) << "recorders still running after " << kDeadlineMs << " ms";
     return urls();
 }

@@ -18,9 +18,14 @@ public:
 
     explicit operator bool() const { return installed; }
     std::vector<std::string> urls() const;
-    // Waits until at least count addresses arrived, then a little longer so that
-    // a second opening would show too.
-    std::vector<std::string> waitFor(size_t count, DWORD timeoutMs = 5000) const;
+    // Waits until at least count addresses arrived, or the deadline passed.
+    std::vector<std::string> waitForArrival(size_t count) const;
+    // Every address, once every opener that the shell started has finished:
+    // the shell starts the recorder before ShellExecuteA returns, so after the
+    // click that opened them nothing can still be on its way, however late
+    // within the click it was opened. A recorder still running at the deadline
+    // fails the test.
+    std::vector<std::string> afterOpenersFinish() const;
 
 private:
     std::string logPath;

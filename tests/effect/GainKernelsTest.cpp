@@ -86,11 +86,13 @@ void expectSame(const std::vector<float>& actual, const std::vector<float>& expe
         }
 }
 
-// Odd starts and lengths reach every head, vector body and tail.
+// Odd starts and lengths reach every head, vector body and tail; the long ones
+// run across the effect's 512-frame chunk, once and twice.
 struct Span {
     int offset, count;
 };
-constexpr Span kSpans[] = {{0, 1000}, {1, 999}, {3, 37}, {5, 16}, {2, 7}, {0, 0}};
+constexpr Span kSpans[] = {{0, 1000}, {1, 999},  {3, 37},   {5, 16},    {2, 7},
+                           {0, 0},    {0, 511},  {1, 512},  {3, 513},   {2, 1025}, {5, 1500}};
 
 } // namespace
 

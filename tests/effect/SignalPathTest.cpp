@@ -234,21 +234,28 @@ void SignalPathTest::matchReference(const std::string& kernels)
         {0.2f, 0.0f, 1.0f},  {0.3f, 1.0f, 0.51f}, {0.77f, 0.61f, 0.5f}, {0.999f, 0.123f, 0.8f},
         {0.05f, 0.7f, 1.0f}, {2.0f, 0.4f, 0.0f},
     };
+    // The effect works in chunks of 512 frames: blocks just below, at and above
+    // one and two chunks go first, in turn through each way of processing, then
+    // random blocks of up to about three chunks.
+    const int chunkEdges[] = {511, 512, 513, 1025};
     std::mt19937 rng(1234);
     for (int round = 0; round < 12; ++round) {
         TearDown();
         SetUp();
         ReferenceModel model;
-        const int frames = 3000;
+        const int frames = 12000;
         Buffers in = noise(kExpected.channels, frames, 99 + round);
         Buffers out = noise(kExpected.channels, frames, 7 + round);
         Buffers expected = out;
         int frame = 0;
-        while (frame < frames) {
+        for (int blockNumber = 0; frame < frames; ++blockNumber) {
             const Setting& s = settings[rng() % std::size(settings)];
             setBoth(model, s.leap, s.polarize, s.implode);
-            const int block = std::min<int>(frames - frame, 1 + rng() % 300);
-            switch (rng() % 3) {
+            const bool edge = blockNumber < static_cast<int>(std::size(chunkEdges));
+            const int wanted = edge ? chunkEdges[(blockNumber + round) % std::size(chunkEdges)] : 1 + rng() % 1500;
+            const int block = std::min<int>(frames - frame, wanted);
+            const unsigned way = rng() % 3;
+            switch (edge ? (blockNumber + round / 4) % 3 : way) {
             case 0:
                 replacing(in, out, frame, block);
                 model.processReplacing(in, expected, frame, block);

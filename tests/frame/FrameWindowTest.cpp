@@ -7,6 +7,7 @@
 #include "gui/Frame.h"
 #include "gui/WindowClass.h"
 #include "module/ModuleInstance.h"
+#include "tools/flickhost/GuiResourceCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -393,17 +394,25 @@ TEST_F(FrameWindowTest, AThousandFramesWithViewsAndPaintsLeakNoWindowClassOrGdiO
         frame.redrawNow(nullptr);
         SendMessageA(frame.getWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(20, 20));
     };
-    cycle(); // warms up Wine's own caches
+    // Every GDI object and window DC that this program takes and gives back,
+    // through its import table: exact, so one leak on a rare path shows, and
+    // blind to what Wine makes for itself meanwhile.
+    GuiResourceCounter counter(GetModuleHandleA(nullptr));
+    ASSERT_GT(counter.watchedFunctions(), 0u);
+    cycle();
     pump();
-    const int32_t gdiBefore = liveGdiObjects();
+    const GuiResourceCounter::Counts before = counter.now();
     const int32_t windowsBefore = threadWindowCount();
-    ASSERT_GT(gdiBefore, 0) << "the GDI count works on this system";
+    {
+        Bitmap* picture = new Bitmap(kBackgroundId);
+        EXPECT_EQ(counter.now().pluginGdiObjects, before.pluginGdiObjects + 1) << "the count sees a picture";
+        picture->release();
+    }
     for (int32_t i = 0; i < 1000; ++i)
         cycle();
     pump();
-    // Wine now and then makes a cache object of its own while other processes
-    // run; a leak of ours would add at least one per cycle.
-    EXPECT_LE(liveGdiObjects() - gdiBefore, 3) << "before: " << gdiBefore;
+    EXPECT_EQ(counter.now().pluginGdiObjects, before.pluginGdiObjects) << "GDI objects";
+    EXPECT_EQ(counter.now().pluginDcs, before.pluginDcs) << "window DCs";
     EXPECT_EQ(threadWindowCount(), windowsBefore);
     EXPECT_EQ(childWindowCount(host.get()), 0);
     EXPECT_FALSE(toolkitClassRegistered());
@@ -423,11 +432,18 @@ TEST_F(FrameWindowTest, AThousandPaintsIdlesAndClicksOnOneOpenFrameHoldNoDeviceC
         frame.redrawNow(view);
         SendMessageA(frame.getWindow(), WM_RBUTTONDOWN, 0, MAKELPARAM(20, 20));
     };
+    GuiResourceCounter counter(GetModuleHandleA(nullptr));
     round();
-    const int32_t gdiBefore = liveGdiObjects();
+    const GuiResourceCounter::Counts before = counter.now();
+    {
+        HDC dc = GetDC(frame.getWindow());
+        EXPECT_EQ(counter.now().pluginDcs, before.pluginDcs + 1) << "the count sees a window DC";
+        ReleaseDC(frame.getWindow(), dc);
+    }
     for (int32_t i = 0; i < 1000; ++i)
         round();
-    EXPECT_LE(liveGdiObjects() - gdiBefore, 3) << "before: " << gdiBefore;
+    EXPECT_EQ(counter.now().pluginDcs, before.pluginDcs) << "window DCs";
+    EXPECT_EQ(counter.now().pluginGdiObjects, before.pluginGdiObjects) << "GDI objects";
     EXPECT_GE(view->draws, 3000);
 }
 

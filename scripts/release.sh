@@ -30,6 +30,7 @@ done
 command -v makensis >/dev/null || { echo "release: makensis is missing (make deps installs nsis)" >&2; exit 1; }
 
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
 rm -f "$out"/flickwise-* "$out/SHA256SUMS"
 docs=$(mktemp -d)
 trap 'rm -rf "$docs"' EXIT
@@ -45,7 +46,7 @@ $python packaging/archive.py "$out/$name-windows.zip" "$name-windows" "$SOURCE_D
 
 packages+=("$name-setup.exe")
 makensis -V2 -NOCD -DVERSION="$version" -DDIST="$PWD/dist" -DDOCS="$docs/windows" \
-  -DOUTFILE="$PWD/$out/$name-setup.exe" packaging/windows/flickwise.nsi
+  -DOUTFILE="$out/$name-setup.exe" packaging/windows/flickwise.nsi
 
 linux=(flickwise_stereo.lv2 flickwise_mono.lv2 flickwise_stereo.so flickwise_mono.so)
 if [ -d dist/linux ]; then

@@ -128,7 +128,7 @@ uninstall
 check_changes "uninstall beside a user's file" "$base" 'Program Files/VSTPlugins
 Program Files/VSTPlugins/other.dll'
 check_no_entry "uninstall"
-rm -r "$c/Program Files/VSTPlugins"
+rm -rf "$c/Program Files/VSTPlugins"
 
 # A VST folder that was there before (empty) is the user's: uninstall keeps it.
 mkdir "$c/Program Files (x86)/VSTPlugins"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `make release`: packs what `make` built into dist/ (nothing is rebuilt, so the
 # packages hold the binaries that `make test` tested) into dist/release/:
-#   flickwise-VERSION-windows.zip         win32/ and win64/ DLLs, README.txt, LICENSE
+#   flickwise-VERSION-windows.zip         win32/ and win64/ DLLs, README.txt, LICENSE, the two pictures
 #   flickwise-VERSION-setup.exe           the NSIS installer of the same DLLs
 #   flickwise-VERSION-linux-x86_64.tar.gz the Linux plug-ins from dist/linux, when built
 #   SHA256SUMS
@@ -37,12 +37,13 @@ trap 'rm -rf "$docs"' EXIT
 mkdir -p "$docs/windows" "$docs/linux"
 sed "s/@VERSION@/$version/g" packaging/README.txt >"$docs/windows/README.txt"
 sed "s/@VERSION@/$version/g" packaging/README-linux.txt >"$docs/linux/README.txt"
-cp LICENSE "$docs/windows/LICENSE"
+cp LICENSE docs/editor.png docs/waveforms.png "$docs/windows/"
 cp LICENSE "$docs/linux/LICENSE"
 
 packages=("$name-windows.zip")
 $python packaging/archive.py "$out/$name-windows.zip" "$name-windows" "$SOURCE_DATE_EPOCH" \
-  README.txt="$docs/windows/README.txt" LICENSE="$docs/windows/LICENSE" "${windows[@]}"
+  README.txt="$docs/windows/README.txt" LICENSE="$docs/windows/LICENSE" \
+  editor.png=docs/editor.png waveforms.png=docs/waveforms.png "${windows[@]}"
 
 packages+=("$name-setup.exe")
 makensis -V2 -NOCD -DVERSION="$version" -DDIST="$PWD/dist" -DDOCS="$docs/windows" \

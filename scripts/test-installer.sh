@@ -29,7 +29,7 @@ for bits in 32 64; do
   done
 done
 sed "s/@VERSION@/1.0.0/g" packaging/README.txt >"$work/old/README.txt"
-cp LICENSE "$work/old/LICENSE"
+cp LICENSE docs/editor.png docs/waveforms.png "$work/old/"
 makensis -V2 -DVERSION=1.0.0 -DDIST="$work/old" -DDOCS="$work/old" -DOUTFILE="$work/old-setup.exe" \
   packaging/windows/flickwise.nsi
 
@@ -102,7 +102,9 @@ same_files() {
 uninstaller='Program Files/Flickwise
 Program Files/Flickwise/LICENSE
 Program Files/Flickwise/README.txt
-Program Files/Flickwise/uninstall.exe'
+Program Files/Flickwise/editor.png
+Program Files/Flickwise/uninstall.exe
+Program Files/Flickwise/waveforms.png'
 plugins64='Program Files/VSTPlugins
 Program Files/VSTPlugins/flickwise_mono.dll
 Program Files/VSTPlugins/flickwise_stereo.dll'

@@ -1,5 +1,5 @@
 ; The Windows installer. scripts/release.sh builds it with
-;   makensis -DVERSION=1.0.1 -DDIST=<dist folder> -DDOCS=<folder with README.txt and LICENSE> -DOUTFILE=<setup.exe> flickwise.nsi
+;   makensis -DVERSION=1.0.1 -DDIST=<dist folder> -DDOCS=<folder with README.txt, LICENSE and the two pictures> -DOUTFILE=<setup.exe> flickwise.nsi
 ; Silent use: setup.exe /S [/NO64] [/NO32] [/VST64=DIR] [/VST32=DIR] [/D=DIR]
 ;   /NO64, /NO32     leave out the 64-bit or the 32-bit plug-ins
 ;   /VST64=, /VST32= the VST folders (no spaces; the pages take any folder)
@@ -69,6 +69,8 @@ Var Vst32Dir
 
 !macro RemoveUninstaller DIR
   Delete "${DIR}\README.txt"
+  Delete "${DIR}\editor.png"
+  Delete "${DIR}\waveforms.png"
   Delete "${DIR}\LICENSE"
   Delete "${DIR}\uninstall.exe"
   RMDir "${DIR}"
@@ -115,6 +117,8 @@ SectionEnd
 Section "-Uninstaller"
   SetOutPath "$INSTDIR"
   File "${DOCS}/README.txt"
+  File "${DOCS}/editor.png"
+  File "${DOCS}/waveforms.png"
   File "${DOCS}/LICENSE"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Flickwise ${VERSION}"

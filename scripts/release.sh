@@ -8,6 +8,7 @@
 # Every file is the same byte for byte from any clone at any time: the dates in
 # the archives are SOURCE_DATE_EPOCH, by default the time of the last commit.
 #   FW_RELEASE_DIR  where the packages go (default dist/release)
+#   FW_LINUX_DIR    where the Linux plug-ins are (default dist/linux)
 set -eu
 cd "$(dirname "$0")/.."
 version=$(cat VERSION)
@@ -27,6 +28,15 @@ for bits in 32 64; do
     windows+=("win$bits/flickwise_$variant.dll=$dll")
   done
 done
+# The Linux plug-ins, checked before anything is written: all four or none.
+linux_dir=${FW_LINUX_DIR:-dist/linux}
+linux=()
+if [ -d "$linux_dir" ]; then
+  for item in flickwise_stereo.lv2 flickwise_mono.lv2 flickwise_stereo.so flickwise_mono.so; do
+    [ -e "$linux_dir/$item" ] || { echo "release: $linux_dir/$item is missing" >&2; exit 1; }
+    linux+=("$item=$linux_dir/$item")
+  done
+fi
 command -v makensis >/dev/null || { echo "release: makensis is missing (make deps installs nsis)" >&2; exit 1; }
 
 mkdir -p "$out"
@@ -49,18 +59,12 @@ packages+=("$name-setup.exe")
 makensis -V2 -NOCD -DVERSION="$version" -DDIST="$PWD/dist" -DDOCS="$docs/windows" \
   -DOUTFILE="$out/$name-setup.exe" packaging/windows/flickwise.nsi
 
-linux=(flickwise_stereo.lv2 flickwise_mono.lv2 flickwise_stereo.so flickwise_mono.so)
-if [ -d dist/linux ]; then
-  members=()
-  for item in "${linux[@]}"; do
-    [ -e "dist/linux/$item" ] || { echo "release: dist/linux/$item is missing" >&2; exit 1; }
-    members+=("$item=dist/linux/$item")
-  done
+if [ -d "$linux_dir" ]; then
   packages+=("$name-linux-x86_64.tar.gz")
   $python packaging/archive.py "$out/$name-linux-x86_64.tar.gz" "$name-linux-x86_64" "$SOURCE_DATE_EPOCH" \
-    README.txt="$docs/linux/README.txt" LICENSE="$docs/linux/LICENSE" "${members[@]}"
+    README.txt="$docs/linux/README.txt" LICENSE="$docs/linux/LICENSE" "${linux[@]}"
 else
-  echo "release: SKIPPED the Linux archive: there is no dist/linux with the Linux plug-ins"
+  echo "release: SKIPPED the Linux archive: there is no $linux_dir with the Linux plug-ins"
 fi
 
 (cd "$out" && sha256sum "${packages[@]}" >SHA256SUMS)

@@ -70,9 +70,11 @@ check_changes() {
     fail "$name: expected"$'\n'"$3"$'\n'"but found"$'\n'"$added"
   fi
 }
-# reg_value NAME [VIEW]: the text of one value of the uninstall entry, "" when missing.
+# reg_value NAME [VIEW]: the text of one value of the uninstall entry, "" when
+# missing. The view is the system's own unless given (64 on 64-bit Windows).
+view=64
 reg_value() {
-  wine reg query "$key" /v "$1" "/reg:${2:-64}" </dev/null 2>/dev/null | tr -d '\r' |
+  wine reg query "${3:-$key}" /v "$1" "/reg:${2:-$view}" </dev/null 2>/dev/null | tr -d '\r' |
     sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
 }
 check_entry() { # NAME VERSION
@@ -85,7 +87,9 @@ check_entry() { # NAME VERSION
   [ "$v" = "Grimbolt" ] || fail "$1: Publisher is '$v'"
   v=$(reg_value QuietUninstallString)
   [ "$v" = '"C:\Program Files\Flickwise\uninstall.exe" /S' ] || fail "$1: QuietUninstallString is '$v'"
-  [ -z "$(reg_value DisplayVersion 32)" ] || fail "$1: a second entry in the 32-bit registry view"
+  if [ $view = 64 ]; then
+    [ -z "$(reg_value DisplayVersion 32)" ] || fail "$1: a second entry in the 32-bit registry view"
+  fi
 }
 check_no_entry() {
   [ -z "$(reg_value DisplayVersion)" ] || fail "$1: the uninstall entry is still there"
@@ -105,20 +109,25 @@ Program Files/Flickwise/README.txt
 Program Files/Flickwise/editor.png
 Program Files/Flickwise/uninstall.exe
 Program Files/Flickwise/waveforms.png'
-plugins64='Program Files/VSTPlugins
+in_program_files='Program Files/VSTPlugins
 Program Files/VSTPlugins/flickwise_mono.dll
 Program Files/VSTPlugins/flickwise_stereo.dll'
-plugins32='Program Files (x86)/VSTPlugins
+in_program_files_x86='Program Files (x86)/VSTPlugins
 Program Files (x86)/VSTPlugins/flickwise_mono.dll
 Program Files (x86)/VSTPlugins/flickwise_stereo.dll'
 sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
 
 base=$(snapshot)
 [ -n "$base" ] || fail "the prefix has no drive C"
+# The query of the 32-bit view must be able to see something there at all.
+probe='HKLM\Software\FlickwiseTestProbe'
+run reg add "$probe" /v DisplayVersion /d probe /reg:32 /f
+[ "$(reg_value DisplayVersion 32 "$probe")" = probe ] || fail "the 32-bit registry view cannot be read"
+run reg delete "$probe" /f /reg:32
 
 # A default silent install: both bitnesses into their default folders.
 run "$setup" /S
-check_changes "install" "$base" "$(sorted "$uninstaller" "$plugins64" "$plugins32")"
+check_changes "install" "$base" "$(sorted "$uninstaller" "$in_program_files" "$in_program_files_x86")"
 same_files "install" "Program Files/VSTPlugins" 64
 same_files "install" "Program Files (x86)/VSTPlugins" 32
 cmp -s "$c/Program Files/Flickwise/LICENSE" LICENSE || fail "install: LICENSE differs"
@@ -149,10 +158,10 @@ old64='OldVST64
 OldVST64/flickwise_mono.dll
 OldVST64/flickwise_stereo.dll'
 run "$work/old-setup.exe" /S '/VST64=C:\OldVST64'
-check_changes "install of 1.0.0" "$base" "$(sorted "$uninstaller" "$plugins32" "$old64")"
+check_changes "install of 1.0.0" "$base" "$(sorted "$uninstaller" "$in_program_files_x86" "$old64")"
 check_entry "install of 1.0.0" 1.0.0
 run "$setup" /S
-check_changes "upgrade to $version" "$base" "$(sorted "$uninstaller" "$plugins32" "$old64")"
+check_changes "upgrade to $version" "$base" "$(sorted "$uninstaller" "$in_program_files_x86" "$old64")"
 same_files "upgrade" OldVST64 64
 same_files "upgrade" "Program Files (x86)/VSTPlugins" 32
 grep -q "Flickwise $version" "$c/Program Files/Flickwise/README.txt" || fail "upgrade: README.txt is not $version's"
@@ -167,6 +176,24 @@ check_entry "reinstall elsewhere" "$version"
 uninstall
 check_changes "uninstall after the upgrade" "$base" ""
 check_no_entry "uninstall after the upgrade"
+
+# 32-bit Windows: only the 32-bit plug-ins can be chosen, and they go to the
+# one Program Files folder.
+wineserver -k
+export WINEPREFIX=$work/wineprefix32 WINEARCH=win32
+c=$WINEPREFIX/drive_c
+view=32
+mkdir -p "$WINEPREFIX"
+wine wineboot -i </dev/null >>"$work/wineboot.log" 2>&1
+settle
+base=$(snapshot)
+run "$setup" /S
+check_changes "install on 32-bit Windows" "$base" "$(sorted "$uninstaller" "$in_program_files")"
+same_files "install on 32-bit Windows" "Program Files/VSTPlugins" 32
+check_entry "install on 32-bit Windows" "$version"
+uninstall
+check_changes "uninstall on 32-bit Windows" "$base" ""
+check_no_entry "uninstall on 32-bit Windows"
 
 if [ $status -eq 0 ]; then echo "installer test passed"; else echo "installer test FAILED (Wine output in $work/wine.log)"; fi
 exit $status

@@ -195,5 +195,10 @@ uninstall
 check_changes "uninstall on 32-bit Windows" "$base" ""
 check_no_entry "uninstall on 32-bit Windows"
 
+# The fresh prefixes take about 2 GB; a failure keeps them to look into.
+if [ $status -eq 0 ]; then
+  wineserver -k
+  rm -rf "$work/wineprefix" "$work/wineprefix32"
+fi
 if [ $status -eq 0 ]; then echo "installer test passed"; else echo "installer test FAILED (Wine output in $work/wine.log)"; fi
 exit $status

@@ -41,12 +41,14 @@ Var Vst32Dir
 
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipUnless64
 !define MUI_DIRECTORYPAGE_VARIABLE $Vst64Dir
+!define MUI_PAGE_HEADER_TEXT "64-bit VST 2 folder"
 !define MUI_PAGE_HEADER_SUBTEXT "Where your 64-bit host looks for VST 2 plug-ins."
 !define MUI_DIRECTORYPAGE_TEXT_TOP "The 64-bit plug-ins go into this folder. Choose the VST 2 folder of your 64-bit host."
 !insertmacro MUI_PAGE_DIRECTORY
 
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipUnless32
 !define MUI_DIRECTORYPAGE_VARIABLE $Vst32Dir
+!define MUI_PAGE_HEADER_TEXT "32-bit VST 2 folder"
 !define MUI_PAGE_HEADER_SUBTEXT "Where your 32-bit host looks for VST 2 plug-ins."
 !define MUI_DIRECTORYPAGE_TEXT_TOP "The 32-bit plug-ins go into this folder. Choose the VST 2 folder of your 32-bit host."
 !insertmacro MUI_PAGE_DIRECTORY
@@ -106,11 +108,11 @@ Section "-Remove the earlier install"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
 
-Section "64-bit VST 2 plug-ins (64-bit hosts)" Sec64
+Section "64-bit plug-ins" Sec64
   !insertmacro InstallPlugins 64 $Vst64Dir
 SectionEnd
 
-Section "32-bit VST 2 plug-ins (32-bit hosts)" Sec32
+Section "32-bit plug-ins" Sec32
   !insertmacro InstallPlugins 32 $Vst32Dir
 SectionEnd
 
@@ -132,8 +134,8 @@ Section "-Uninstaller"
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${Sec64} "For 64-bit hosts: flickwise_stereo.dll and flickwise_mono.dll, built for x64."
-  !insertmacro MUI_DESCRIPTION_TEXT ${Sec32} "For 32-bit hosts, and 64-bit hosts that bridge 32-bit plug-ins."
+  !insertmacro MUI_DESCRIPTION_TEXT ${Sec64} "The stereo and mono VST 2 plug-ins for 64-bit hosts."
+  !insertmacro MUI_DESCRIPTION_TEXT ${Sec32} "The stereo and mono VST 2 plug-ins for 32-bit hosts (and hosts that bridge them)."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function SkipUnless64

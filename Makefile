@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 BUILDS := win32 win64 native
 
-.PHONY: all deps build test demo bench clean $(BUILDS)
+.PHONY: all deps build test demo bench release clean $(BUILDS)
 
 all: build
 
@@ -24,6 +24,9 @@ demo: build
 
 bench: build
 	@scripts/bench.sh
+
+release: build
+	@scripts/release.sh
 
 clean:
 	rm -rf build dist out

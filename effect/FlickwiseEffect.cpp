@@ -17,7 +17,7 @@ constexpr const char* kVendor = "Grimbolt";
 constexpr const char* kProduct = "Super Grimbolt bipolar VST plugin pack";
 constexpr const char* kErrorText = "We're not gonna to make it.";
 constexpr const char* kInitialProgramName = "vevuzu";
-constexpr VstInt32 kVendorVersion = 1010;
+constexpr VstInt32 kVendorVersion = FLICKWISE_VERSION_MAJOR * 1000 + FLICKWISE_VERSION_MINOR * 100 + FLICKWISE_VERSION_MICRO * 10;
 // Hosts hand over 256 bytes for the error text.
 constexpr size_t kErrorTextSize = 256;
 

@@ -55,6 +55,9 @@ renders=(
   "stereo-implode         stereo signal-stereo --param 0=0.1 --param 1=0 --param 2=1"
   "mono-default           mono   signal-mono"
   "mono-leap-0.06-flip    mono   signal-mono   --param 0=0.06 --param 1=1"
+  "mono-leap-0.35-flip    mono   signal-mono   --param 0=0.35 --param 1=1"
+  "mono-leap-0.1-half     mono   signal-mono   --param 0=0.1 --param 1=0.75"
+  "mono-leap-0.35-implode mono   signal-mono   --param 0=0.35 --param 1=1 --param 2=1"
 )
 echo "== renders"
 for line in "${renders[@]}"; do
@@ -72,6 +75,14 @@ lv2=http://www.grimbolt.example/plugins/flickwise
 export LV2_PATH=$PWD/dist/linux:/usr/lib/lv2
 lv2apply -i out/signal-stereo.wav -o out/lv2-stereo-leap-0.5-flip.wav -c leap 0.5 -c polarize 1 $lv2/stereo
 lv2apply -i out/signal-mono.wav -o out/lv2-mono-leap-0.06-flip.wav -c leap 0.06 -c polarize 1 $lv2/mono
+
+# 200 frames (4.5 ms) of the dry mono signal above the same stretch after
+# three settings; the README shows this picture (docs/waveforms.png).
+echo "== out/waveforms.png"
+/usr/bin/python3 scripts/waveforms.py out/waveforms.png out/signal-mono.wav 2000 200 \
+  "out/mono-leap-0.35-flip.wav=leap 0.35 (L = 17), polarize 1 (gain -1): every 18th frame flipped" \
+  "out/mono-leap-0.1-half.wav=leap 0.1 (L = 3), polarize 0.75 (gain -0.5): every 4th frame flipped at half size" \
+  "out/mono-leap-0.35-implode.wav=leap 0.35, polarize 1, implode on: every sample folded, every 18th flipped"
 
 # The editor as it opens, and after host parameter changes and a real drag of
 # the polarize fader; flickhost prints the callbacks the drag sent.

@@ -9,9 +9,15 @@
 
 namespace {
 
+#define FW_TEXT(x) #x
+#define FW_NUMBER_TEXT(x) FW_TEXT(x)
+// From VERSION, through the build's definitions.
+constexpr const char* kVersion = FW_NUMBER_TEXT(FLICKWISE_VERSION_MAJOR) "." FW_NUMBER_TEXT(
+    FLICKWISE_VERSION_MINOR) "." FW_NUMBER_TEXT(FLICKWISE_VERSION_MICRO);
+
 int usage(FILE* to)
 {
-    std::fprintf(to, "usage:\n");
+    std::fprintf(to, "usage:\n  flickhost --version\n");
     for (const Command& command : kCommands)
         std::fprintf(to, "  flickhost %s\n", command.usage);
     return to == stdout ? kExitOk : kExitUsage;
@@ -27,6 +33,10 @@ int main(int argc, char** argv)
         return usage(stderr);
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0)
         return usage(stdout);
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("flickhost %s\n", kVersion);
+        return kExitOk;
+    }
     const CommandArgs args(argv + 2, argv + argc);
     for (const Command& command : kCommands)
         if (std::strcmp(argv[1], command.name) == 0)

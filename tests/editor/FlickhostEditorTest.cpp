@@ -2,7 +2,7 @@
 // the DLL draws it, and it prints the host callbacks the clicks caused.
 #include "EditorScreen.h"
 #include "PluginEditor.h"
-#include "tools/flickhost/ChildProcess.h"
+#include "tools/flickhost/validate/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "WavBytes.h"
 
 #include "fixtures/ReferenceModel.h"
-#include "tools/flickhost/WavFile.h"
+#include "tools/flickhost/io/WavFile.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

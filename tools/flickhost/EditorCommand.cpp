@@ -5,11 +5,11 @@
 // PNG of the editor window and prints the host callbacks that the editor caused.
 // Needs a display (Xvfb under Wine) on which nothing else moves the mouse.
 #include "Arguments.h"
-#include "AtomicFile.h"
-#include "CallLog.h"
 #include "Commands.h"
-#include "HostCallback.h"
-#include "PluginInstance.h"
+#include "tools/flickhost/host/CallLog.h"
+#include "tools/flickhost/host/HostCallback.h"
+#include "tools/flickhost/host/PluginInstance.h"
+#include "tools/flickhost/io/AtomicFile.h"
 
 #include <windows.h>
 

@@ -2,8 +2,8 @@
 // processing audio or opening its editor.
 #include "Arguments.h"
 #include "Commands.h"
-#include "CommonCapabilities.h"
-#include "PluginInstance.h"
+#include "tools/flickhost/host/CommonCapabilities.h"
+#include "tools/flickhost/host/PluginInstance.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,11 +1,11 @@
 // flickhost render PLUGIN.dll IN.wav OUT.wav [--param INDEX=VALUE]... [--block N] [--accumulate] [--log FILE]
 #include "Arguments.h"
-#include "CallLog.h"
 #include "Commands.h"
-#include "HostCallback.h"
-#include "PluginInstance.h"
-#include "Renderer.h"
-#include "WavFile.h"
+#include "tools/flickhost/host/CallLog.h"
+#include "tools/flickhost/host/HostCallback.h"
+#include "tools/flickhost/host/PluginInstance.h"
+#include "tools/flickhost/host/Renderer.h"
+#include "tools/flickhost/io/WavFile.h"
 
 #include <windows.h>
 

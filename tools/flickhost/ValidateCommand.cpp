@@ -1,7 +1,7 @@
 // flickhost validate PLUGIN.dll [--seed N] [--quick] [--check NAME]... [--timeout SECONDS]
 #include "Arguments.h"
 #include "Commands.h"
-#include "Validator.h"
+#include "tools/flickhost/validate/Validator.h"
 
 #include <windows.h>
 

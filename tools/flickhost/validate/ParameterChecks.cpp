@@ -4,7 +4,7 @@
 #include "Check.h"
 #include "CheckSubject.h"
 #include "CrashGuard.h"
-#include "GuardedBuffer.h"
+#include "tools/flickhost/probes/GuardedBuffer.h"
 
 #include <cfloat>
 #include <cmath>

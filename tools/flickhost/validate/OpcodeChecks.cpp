@@ -5,7 +5,7 @@
 #include "Check.h"
 #include "CheckSubject.h"
 #include "CrashGuard.h"
-#include "GuardedBuffer.h"
+#include "tools/flickhost/probes/GuardedBuffer.h"
 
 #include <cstdio>
 #include <iterator>

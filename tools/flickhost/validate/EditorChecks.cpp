@@ -1,13 +1,13 @@
 // editor-*: the editor as hosts drive it, in a real top-level host window.
 // They run only when the plug-in sets effFlagsHasEditor, and need a display.
-#include "BlockProcessor.h"
 #include "Check.h"
 #include "CheckSubject.h"
 #include "CrashGuard.h"
-#include "GuiResourceCounter.h"
-#include "HostCallback.h"
-#include "HostWindow.h"
 #include "TestSignal.h"
+#include "tools/flickhost/host/BlockProcessor.h"
+#include "tools/flickhost/host/HostCallback.h"
+#include "tools/flickhost/host/HostWindow.h"
+#include "tools/flickhost/probes/GuiResourceCounter.h"
 
 #include <atomic>
 #include <clocale>

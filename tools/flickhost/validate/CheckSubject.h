@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Check.h"
-#include "PluginInstance.h"
+#include "tools/flickhost/host/PluginInstance.h"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,11 @@
 // process-44100/48000/96000, reset, param-thread, no-alloc: what the audio
 // thread sees. Blocks run through every way of processing the plug-in offers.
-#include "AllocationCounter.h"
-#include "BlockProcessor.h"
 #include "Check.h"
 #include "CheckSubject.h"
 #include "CrashGuard.h"
 #include "TestSignal.h"
+#include "tools/flickhost/host/BlockProcessor.h"
+#include "tools/flickhost/probes/AllocationCounter.h"
 
 #include <windows.h>
 

@@ -120,8 +120,10 @@ bool EditorRig::openWindow()
 bool EditorRig::openActiveWindow()
 {
     host = std::make_unique<HostWindow>(100, 100, 417, 403);
-    if (!*host)
+    if (!*host) {
+        ADD_FAILURE() << "EditorRig: " << host->failure();
         return false;
+    }
     SetWindowPos(host->get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     host->activate();
     return attachFrame(host->get());

@@ -6,7 +6,7 @@
 
 #include "controls/EditorBase.h"
 #include "controls/ValueListener.h"
-#include "fixtures/win/HostWindow.h"
+#include "tools/flickhost/host/HostWindow.h"
 #include "fixtures/win/MemorySurface.h"
 #include "fixtures/win/PixelReader.h"
 #include "fixtures/win/ScriptedMouse.h"

@@ -4,7 +4,7 @@
 #include "ImportPatch.h"
 #include "PluginHeap.h"
 #include "PluginEditor.h"
-#include "fixtures/win/HostWindow.h"
+#include "tools/flickhost/host/HostWindow.h"
 #include "fixtures/win/LiveResources.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(*plugin);
         pictures = std::make_unique<EditorPictures>(plugin->module());
         host = std::make_unique<HostWindow>(kHostX, kHostY, 417, 403);
-        ASSERT_TRUE(*host);
+        ASSERT_TRUE(*host) << host->failure();
     }
     void TearDown() override
     {
@@ -164,6 +164,7 @@ TEST_F(EditorDll, ValuesSetWhileClosedShowOnTheNextOpen)
 TEST_F(EditorDll, ASecondOpenClosesTheFirstWindow)
 {
     HostWindow second(kHostX - 40, kHostY + 40, 417, 403);
+    ASSERT_TRUE(second) << second.failure();
     openAndShow();
     ASSERT_NE(PluginEditor::editorWindow(host->get()), nullptr);
     EXPECT_TRUE(plugin->open(second.get()));
@@ -226,6 +227,7 @@ protected:
         ASSERT_TRUE(patch && *patch) << "the DLL loads its pictures with LoadBitmapA";
         ASSERT_TRUE(heap && heap->complete()) << "the DLL takes its memory through msvcrt";
         host = std::make_unique<HostWindow>(kHostX, kHostY, 417, 403);
+        ASSERT_TRUE(*host) << host->failure();
     }
     void TearDown() override
     {

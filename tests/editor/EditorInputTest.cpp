@@ -4,7 +4,7 @@
 #include "EditorScreen.h"
 #include "PluginEditor.h"
 #include "UrlRecording.h"
-#include "fixtures/win/HostWindow.h"
+#include "tools/flickhost/host/HostWindow.h"
 #include "fixtures/win/InputSender.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(*plugin);
         pictures = std::make_unique<EditorPictures>(plugin->module());
         host = std::make_unique<HostWindow>(100, 100, 417, 403);
-        ASSERT_TRUE(*host);
+        ASSERT_TRUE(*host) << host->failure();
         SetWindowPos(host->get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         ASSERT_TRUE(plugin->open(host->get()));
         HostWindow::pump();

@@ -8,7 +8,7 @@
 #include "controls/EditorBase.h"
 #include "controls/ValueListener.h"
 #include "fixtures/RecordingHost.h"
-#include "fixtures/win/HostWindow.h"
+#include "tools/flickhost/host/HostWindow.h"
 #include "fixtures/win/PixelReader.h"
 #include "vst/AudioEffect.h"
 

@@ -3,7 +3,7 @@
 #include "gui/Canvas.h"
 
 #include "fixtures/win/ChildWindow.h"
-#include "fixtures/win/HostWindow.h"
+#include "tools/flickhost/host/HostWindow.h"
 #include "fixtures/win/InputSender.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 TEST(CanvasInput, LeftButtonWithControlHeldPollsAs17AtTheCursorsWindowPoint)
 {
     HostWindow host(100, 100, 300, 200);
-    ASSERT_TRUE(host);
+    ASSERT_TRUE(host) << host.failure();
     ChildWindow child(host.get(), Rect{0, 0, 300, 200});
     ASSERT_TRUE(child);
     host.activate();

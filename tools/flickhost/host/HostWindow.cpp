@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr const char* kClassName = "FlickhostWindow";
+constexpr char kClassName[] = "FlickhostWindow";
 
 const char* windowClass()
 {
@@ -18,29 +18,49 @@ const char* windowClass()
     return registered ? kClassName : "STATIC";
 }
 
-constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
-
 BOOL CALLBACK countOne(HWND, LPARAM count)
 {
     ++*reinterpret_cast<long*>(count);
     return TRUE;
 }
 
-} // namespace
-
-HostWindow::HostWindow(int clientWidth, int clientHeight, const char* title)
+RECT frameAround(int32_t clientWidth, int32_t clientHeight, DWORD style)
 {
     RECT frame{0, 0, clientWidth, clientHeight};
-    AdjustWindowRect(&frame, kStyle, FALSE);
-    window = CreateWindowExA(0, windowClass(), title, kStyle, 100, 100, frame.right - frame.left,
-                             frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    AdjustWindowRect(&frame, style, FALSE);
+    return frame;
+}
+
+} // namespace
+
+HostWindow::HostWindow(int32_t x, int32_t y, int32_t clientWidth, int32_t clientHeight, HostWindowStyle look)
+    : style(WS_OVERLAPPEDWINDOW | WS_VISIBLE | (look.clipChildren ? WS_CLIPCHILDREN : 0))
+{
+    const RECT frame = frameAround(clientWidth, clientHeight, style);
+    window = CreateWindowExA(look.topMost ? WS_EX_TOPMOST : 0, windowClass(), look.title, style, x, y,
+                             frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    if (!window) {
+        error = GetLastError();
+        return;
+    }
+    UpdateWindow(window);
+    pump();
 }
 
 HostWindow::~HostWindow()
 {
     if (window)
         DestroyWindow(window);
-    pumpMessages();
+    pump();
+}
+
+std::string HostWindow::failure() const
+{
+    if (window)
+        return "";
+    return "CreateWindowEx failed, error " + std::to_string(error) + ", DISPLAY " +
+           (GetEnvironmentVariableA("DISPLAY", nullptr, 0) ? "set" : "not set");
 }
 
 long HostWindow::descendants() const
@@ -51,15 +71,21 @@ long HostWindow::descendants() const
     return count;
 }
 
-void HostWindow::resizeClient(int clientWidth, int clientHeight)
+void HostWindow::resizeClient(int32_t clientWidth, int32_t clientHeight)
 {
-    RECT frame{0, 0, clientWidth, clientHeight};
-    AdjustWindowRect(&frame, kStyle, FALSE);
+    const RECT frame = frameAround(clientWidth, clientHeight, style);
     SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void HostWindow::pumpMessages()
+void HostWindow::activate() const
+{
+    SetForegroundWindow(window);
+    SetFocus(window);
+    pump();
+}
+
+void HostWindow::pump()
 {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

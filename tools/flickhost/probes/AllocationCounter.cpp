@@ -1,7 +1,5 @@
 #include "AllocationCounter.h"
 
-#include "ImportTable.h"
-
 #include <atomic>
 #include <iterator>
 
@@ -9,10 +7,9 @@ namespace {
 
 enum class HeapCall { allocation, release };
 
+struct Heap;
 template <int Id>
-struct Original {
-    static inline void* pointer = nullptr;
-};
+using Original = ImportOriginal<Heap, Id>;
 
 std::atomic<bool> active{false};
 std::atomic<DWORD> armedThread{0};
@@ -44,76 +41,76 @@ R WINAPI apiHook(A... args)
     return reinterpret_cast<R(WINAPI*)(A...)>(Original<Id>::pointer)(args...);
 }
 
-struct Hook {
-    const char* name;
-    void* replacement;
-    void** original;
-};
+template <int Id, HeapCall Kind, typename R, typename... A>
+ImportHook crt(const char* name)
+{
+    return {name, reinterpret_cast<void*>(&crtHook<Id, Kind, R, A...>), &Original<Id>::pointer};
+}
+
+template <int Id, HeapCall Kind, typename R, typename... A>
+ImportHook api(const char* name)
+{
+    return {name, reinterpret_cast<void*>(&apiHook<Id, Kind, R, A...>), &Original<Id>::pointer};
+}
 
 constexpr HeapCall A = HeapCall::allocation;
 constexpr HeapCall F = HeapCall::release;
 
-#define CRT(id, name, kind, ...) {name, reinterpret_cast<void*>(&crtHook<id, kind, __VA_ARGS__>), &Original<id>::pointer}
-#define API(id, name, kind, ...) {name, reinterpret_cast<void*>(&apiHook<id, kind, __VA_ARGS__>), &Original<id>::pointer}
+// Each hook's id is its place in the table, counted by the preprocessor.
+constexpr int kFirstId = __COUNTER__ + 1;
+#define CRT(name, kind, ...) crt<__COUNTER__ - kFirstId, kind, __VA_ARGS__>(name)
+#define API(name, kind, ...) api<__COUNTER__ - kFirstId, kind, __VA_ARGS__>(name)
 
-// The index in this table is each hook's id.
-const Hook kHooks[] = {
-    CRT(0, "malloc", A, void*, size_t),
-    CRT(1, "calloc", A, void*, size_t, size_t),
-    CRT(2, "realloc", A, void*, void*, size_t),
-    CRT(3, "free", F, void, void*),
-    CRT(4, "_aligned_malloc", A, void*, size_t, size_t),
-    CRT(5, "_aligned_realloc", A, void*, void*, size_t, size_t),
-    CRT(6, "_aligned_free", F, void, void*),
-    CRT(7, "_strdup", A, char*, const char*),
-    CRT(8, "strdup", A, char*, const char*),
-    CRT(9, "_wcsdup", A, wchar_t*, const wchar_t*),
+const ImportHook kHooks[] = {
+    CRT("malloc", A, void*, size_t),
+    CRT("calloc", A, void*, size_t, size_t),
+    CRT("realloc", A, void*, void*, size_t),
+    CRT("free", F, void, void*),
+    CRT("_aligned_malloc", A, void*, size_t, size_t),
+    CRT("_aligned_realloc", A, void*, void*, size_t, size_t),
+    CRT("_aligned_free", F, void, void*),
+    CRT("_strdup", A, char*, const char*),
+    CRT("strdup", A, char*, const char*),
+    CRT("_wcsdup", A, wchar_t*, const wchar_t*),
     // operator new, new[], delete, delete[] as GCC and MSVC name them, 32 and 64 bits.
-    CRT(10, "_Znwj", A, void*, size_t),
-    CRT(11, "_Znaj", A, void*, size_t),
-    CRT(12, "_Znwy", A, void*, size_t),
-    CRT(13, "_Znay", A, void*, size_t),
-    CRT(14, "_ZdlPv", F, void, void*),
-    CRT(15, "_ZdaPv", F, void, void*),
-    CRT(16, "_ZdlPvj", F, void, void*, size_t),
-    CRT(17, "_ZdlPvy", F, void, void*, size_t),
-    CRT(18, "??2@YAPAXI@Z", A, void*, size_t),
-    CRT(19, "??_U@YAPAXI@Z", A, void*, size_t),
-    CRT(20, "??2@YAPEAX_K@Z", A, void*, size_t),
-    CRT(21, "??_U@YAPEAX_K@Z", A, void*, size_t),
-    CRT(22, "??3@YAXPAX@Z", F, void, void*),
-    CRT(23, "??_V@YAXPAX@Z", F, void, void*),
-    CRT(24, "??3@YAXPEAX@Z", F, void, void*),
-    CRT(25, "??_V@YAXPEAX@Z", F, void, void*),
-    API(26, "HeapAlloc", A, LPVOID, HANDLE, DWORD, SIZE_T),
-    API(27, "HeapReAlloc", A, LPVOID, HANDLE, DWORD, LPVOID, SIZE_T),
-    API(28, "HeapFree", F, BOOL, HANDLE, DWORD, LPVOID),
-    API(29, "GlobalAlloc", A, HGLOBAL, UINT, SIZE_T),
-    API(30, "GlobalReAlloc", A, HGLOBAL, HGLOBAL, SIZE_T, UINT),
-    API(31, "GlobalFree", F, HGLOBAL, HGLOBAL),
-    API(32, "LocalAlloc", A, HLOCAL, UINT, SIZE_T),
-    API(33, "LocalReAlloc", A, HLOCAL, HLOCAL, SIZE_T, UINT),
-    API(34, "LocalFree", F, HLOCAL, HLOCAL),
-    API(35, "VirtualAlloc", A, LPVOID, LPVOID, SIZE_T, DWORD, DWORD),
-    API(36, "VirtualFree", F, BOOL, LPVOID, SIZE_T, DWORD),
-    API(37, "CoTaskMemAlloc", A, LPVOID, SIZE_T),
-    API(38, "CoTaskMemRealloc", A, LPVOID, LPVOID, SIZE_T),
-    API(39, "CoTaskMemFree", F, void, LPVOID),
-    API(40, "RtlAllocateHeap", A, PVOID, PVOID, ULONG, SIZE_T),
-    API(41, "RtlReAllocateHeap", A, PVOID, PVOID, ULONG, PVOID, SIZE_T),
-    API(42, "RtlFreeHeap", F, BOOLEAN, PVOID, ULONG, PVOID),
+    CRT("_Znwj", A, void*, size_t),
+    CRT("_Znaj", A, void*, size_t),
+    CRT("_Znwy", A, void*, size_t),
+    CRT("_Znay", A, void*, size_t),
+    CRT("_ZdlPv", F, void, void*),
+    CRT("_ZdaPv", F, void, void*),
+    CRT("_ZdlPvj", F, void, void*, size_t),
+    CRT("_ZdlPvy", F, void, void*, size_t),
+    CRT("??2@YAPAXI@Z", A, void*, size_t),
+    CRT("??_U@YAPAXI@Z", A, void*, size_t),
+    CRT("??2@YAPEAX_K@Z", A, void*, size_t),
+    CRT("??_U@YAPEAX_K@Z", A, void*, size_t),
+    CRT("??3@YAXPAX@Z", F, void, void*),
+    CRT("??_V@YAXPAX@Z", F, void, void*),
+    CRT("??3@YAXPEAX@Z", F, void, void*),
+    CRT("??_V@YAXPEAX@Z", F, void, void*),
+    API("HeapAlloc", A, LPVOID, HANDLE, DWORD, SIZE_T),
+    API("HeapReAlloc", A, LPVOID, HANDLE, DWORD, LPVOID, SIZE_T),
+    API("HeapFree", F, BOOL, HANDLE, DWORD, LPVOID),
+    API("GlobalAlloc", A, HGLOBAL, UINT, SIZE_T),
+    API("GlobalReAlloc", A, HGLOBAL, HGLOBAL, SIZE_T, UINT),
+    API("GlobalFree", F, HGLOBAL, HGLOBAL),
+    API("LocalAlloc", A, HLOCAL, UINT, SIZE_T),
+    API("LocalReAlloc", A, HLOCAL, HLOCAL, SIZE_T, UINT),
+    API("LocalFree", F, HLOCAL, HLOCAL),
+    API("VirtualAlloc", A, LPVOID, LPVOID, SIZE_T, DWORD, DWORD),
+    API("VirtualFree", F, BOOL, LPVOID, SIZE_T, DWORD),
+    API("CoTaskMemAlloc", A, LPVOID, SIZE_T),
+    API("CoTaskMemRealloc", A, LPVOID, LPVOID, SIZE_T),
+    API("CoTaskMemFree", F, void, LPVOID),
+    API("RtlAllocateHeap", A, PVOID, PVOID, ULONG, SIZE_T),
+    API("RtlReAllocateHeap", A, PVOID, PVOID, ULONG, PVOID, SIZE_T),
+    API("RtlFreeHeap", F, BOOLEAN, PVOID, ULONG, PVOID),
 };
 
 #undef CRT
 #undef API
-
-int hookIndex(const std::string& function)
-{
-    for (size_t i = 0; i < std::size(kHooks); ++i)
-        if (function == kHooks[i].name)
-            return static_cast<int>(i);
-    return -1;
-}
+static_assert(static_cast<size_t>(__COUNTER__ - kFirstId) == std::size(kHooks), "the ids count the hooks");
 
 } // namespace
 
@@ -121,33 +118,25 @@ AllocationCounter::AllocationCounter(HMODULE module)
 {
     if (active.exchange(true))
         return;
-    owner = true;
     allocationCount = 0;
     releaseCount = 0;
     firstHook = -1;
-    std::vector<bool> taken(std::size(kHooks), false);
-    for (const ImportTable::Slot& slot : ImportTable::slotsOf(module)) {
-        const int index = hookIndex(slot.function);
-        // One original per hook: a second library exporting the same name stays unwatched.
-        if (index < 0 || taken[static_cast<size_t>(index)])
-            continue;
-        void* original = *slot.address;
-        *kHooks[index].original = original;
-        if (!ImportTable::replace(slot.address, kHooks[index].replacement))
-            continue;
-        taken[static_cast<size_t>(index)] = true;
-        patched.emplace_back(slot.address, original);
-        names.push_back(slot.function + " (" + slot.library + ")");
-    }
+    hooks = std::make_unique<ImportHooks>(module, kHooks, std::size(kHooks));
 }
 
 AllocationCounter::~AllocationCounter()
 {
     disarm();
-    for (const auto& entry : patched)
-        ImportTable::replace(entry.first, entry.second);
-    if (owner)
-        active = false;
+    if (!hooks)
+        return;
+    hooks.reset();
+    active = false;
+}
+
+const std::vector<std::string>& AllocationCounter::watched() const
+{
+    static const std::vector<std::string> none;
+    return hooks ? hooks->watched() : none;
 }
 
 void AllocationCounter::arm() { armedThread.store(GetCurrentThreadId()); }

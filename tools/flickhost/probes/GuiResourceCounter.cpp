@@ -1,7 +1,5 @@
 #include "GuiResourceCounter.h"
 
-#include "ImportTable.h"
-
 #include <atomic>
 #include <iterator>
 #include <mutex>
@@ -12,10 +10,9 @@ namespace {
 
 enum class Resource { gdiObject, windowDc };
 
+struct Gui;
 template <int Id>
-struct Original {
-    static inline void* pointer = nullptr;
-};
+using Original = ImportOriginal<Gui, Id>;
 
 std::atomic<bool> active{false};
 std::mutex lock;
@@ -49,103 +46,123 @@ R WINAPI createHook(A... args)
     return result;
 }
 
+// The hooks that do more than note what they made, as a call for any id.
 template <int Id>
-BOOL WINAPI deleteHook(HGDIOBJ object)
-{
-    const BOOL deleted = callOriginal<Id, BOOL, HGDIOBJ>(object);
-    if (deleted)
-        untrack(Resource::gdiObject, object);
-    return deleted;
-}
+struct DeleteHook {
+    static BOOL WINAPI call(HGDIOBJ object)
+    {
+        const BOOL deleted = callOriginal<Id, BOOL, HGDIOBJ>(object);
+        if (deleted)
+            untrack(Resource::gdiObject, object);
+        return deleted;
+    }
+};
 
 template <int Id>
-int WINAPI releaseDcHook(HWND window, HDC dc)
-{
-    const int released = callOriginal<Id, int, HWND, HDC>(window, dc);
-    if (released)
-        untrack(Resource::windowDc, dc);
-    return released;
-}
+struct ReleaseDcHook {
+    static int WINAPI call(HWND window, HDC dc)
+    {
+        const int released = callOriginal<Id, int, HWND, HDC>(window, dc);
+        if (released)
+            untrack(Resource::windowDc, dc);
+        return released;
+    }
+};
 
 // LoadImage and CopyImage make GDI objects only for bitmaps, and shared images are never deleted.
-template <int Id, typename Name>
-HANDLE WINAPI loadImageHook(HINSTANCE instance, Name name, UINT type, int cx, int cy, UINT flags)
-{
-    const HANDLE image = callOriginal<Id, HANDLE, HINSTANCE, Name, UINT, int, int, UINT>(instance, name, type, cx,
-                                                                                          cy, flags);
-    if (image && type == IMAGE_BITMAP && !(flags & LR_SHARED))
-        track(Resource::gdiObject, image);
-    return image;
-}
+template <typename Name>
+struct LoadImageHook {
+    template <int Id>
+    struct With {
+        static HANDLE WINAPI call(HINSTANCE instance, Name name, UINT type, int cx, int cy, UINT flags)
+        {
+            const HANDLE image =
+                callOriginal<Id, HANDLE, HINSTANCE, Name, UINT, int, int, UINT>(instance, name, type, cx, cy, flags);
+            if (image && type == IMAGE_BITMAP && !(flags & LR_SHARED))
+                track(Resource::gdiObject, image);
+            return image;
+        }
+    };
+};
 
 template <int Id>
-HANDLE WINAPI copyImageHook(HANDLE source, UINT type, int cx, int cy, UINT flags)
+struct CopyImageHook {
+    static HANDLE WINAPI call(HANDLE source, UINT type, int cx, int cy, UINT flags)
+    {
+        const HANDLE image = callOriginal<Id, HANDLE, HANDLE, UINT, int, int, UINT>(source, type, cx, cy, flags);
+        if (image && type == IMAGE_BITMAP)
+            track(Resource::gdiObject, image);
+        return image;
+    }
+};
+
+template <int Id, Resource Kind, typename R, typename... A>
+ImportHook maker(const char* name)
 {
-    const HANDLE image = callOriginal<Id, HANDLE, HANDLE, UINT, int, int, UINT>(source, type, cx, cy, flags);
-    if (image && type == IMAGE_BITMAP)
-        track(Resource::gdiObject, image);
-    return image;
+    return {name, reinterpret_cast<void*>(&createHook<Id, Kind, R, A...>), &Original<Id>::pointer};
 }
 
-struct Hook {
-    const char* name;
-    void* replacement;
-    void** original;
-};
+template <int Id, template <int> class Hook>
+ImportHook special(const char* name)
+{
+    return {name, reinterpret_cast<void*>(&Hook<Id>::call), &Original<Id>::pointer};
+}
 
 constexpr Resource G = Resource::gdiObject;
 constexpr Resource D = Resource::windowDc;
 
-#define MAKE(id, name, kind, ...) \
-    {name, reinterpret_cast<void*>(&createHook<id, kind, __VA_ARGS__>), &Original<id>::pointer}
-#define HOOK(id, name, function) {name, reinterpret_cast<void*>(&function), &Original<id>::pointer}
+// Each hook's id is its place in the table, counted by the preprocessor.
+constexpr int kFirstId = __COUNTER__ + 1;
+#define MAKE(name, kind, ...) maker<__COUNTER__ - kFirstId, kind, __VA_ARGS__>(name)
+#define HOOK(name, hook) special<__COUNTER__ - kFirstId, hook>(name)
 
-const Hook kHooks[] = {
-    MAKE(0, "CreateCompatibleDC", G, HDC, HDC),
-    MAKE(1, "CreateDCA", G, HDC, LPCSTR, LPCSTR, LPCSTR, const DEVMODEA*),
-    MAKE(2, "CreateDCW", G, HDC, LPCWSTR, LPCWSTR, LPCWSTR, const DEVMODEW*),
-    MAKE(3, "CreateCompatibleBitmap", G, HBITMAP, HDC, int, int),
-    MAKE(4, "CreateBitmap", G, HBITMAP, int, int, UINT, UINT, const void*),
-    MAKE(5, "CreateBitmapIndirect", G, HBITMAP, const BITMAP*),
-    MAKE(6, "CreateDIBitmap", G, HBITMAP, HDC, const BITMAPINFOHEADER*, DWORD, const void*, const BITMAPINFO*, UINT),
-    MAKE(7, "CreateDIBSection", G, HBITMAP, HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD),
-    MAKE(8, "CreatePen", G, HPEN, int, int, COLORREF),
-    MAKE(9, "CreatePenIndirect", G, HPEN, const LOGPEN*),
-    MAKE(10, "ExtCreatePen", G, HPEN, DWORD, DWORD, const LOGBRUSH*, DWORD, const DWORD*),
-    MAKE(11, "CreateSolidBrush", G, HBRUSH, COLORREF),
-    MAKE(12, "CreateHatchBrush", G, HBRUSH, int, COLORREF),
-    MAKE(13, "CreatePatternBrush", G, HBRUSH, HBITMAP),
-    MAKE(14, "CreateBrushIndirect", G, HBRUSH, const LOGBRUSH*),
-    MAKE(15, "CreateDIBPatternBrushPt", G, HBRUSH, const void*, UINT),
-    MAKE(16, "CreateFontA", G, HFONT, int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+const ImportHook kHooks[] = {
+    MAKE("CreateCompatibleDC", G, HDC, HDC),
+    MAKE("CreateDCA", G, HDC, LPCSTR, LPCSTR, LPCSTR, const DEVMODEA*),
+    MAKE("CreateDCW", G, HDC, LPCWSTR, LPCWSTR, LPCWSTR, const DEVMODEW*),
+    MAKE("CreateCompatibleBitmap", G, HBITMAP, HDC, int, int),
+    MAKE("CreateBitmap", G, HBITMAP, int, int, UINT, UINT, const void*),
+    MAKE("CreateBitmapIndirect", G, HBITMAP, const BITMAP*),
+    MAKE("CreateDIBitmap", G, HBITMAP, HDC, const BITMAPINFOHEADER*, DWORD, const void*, const BITMAPINFO*, UINT),
+    MAKE("CreateDIBSection", G, HBITMAP, HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD),
+    MAKE("CreatePen", G, HPEN, int, int, COLORREF),
+    MAKE("CreatePenIndirect", G, HPEN, const LOGPEN*),
+    MAKE("ExtCreatePen", G, HPEN, DWORD, DWORD, const LOGBRUSH*, DWORD, const DWORD*),
+    MAKE("CreateSolidBrush", G, HBRUSH, COLORREF),
+    MAKE("CreateHatchBrush", G, HBRUSH, int, COLORREF),
+    MAKE("CreatePatternBrush", G, HBRUSH, HBITMAP),
+    MAKE("CreateBrushIndirect", G, HBRUSH, const LOGBRUSH*),
+    MAKE("CreateDIBPatternBrushPt", G, HBRUSH, const void*, UINT),
+    MAKE("CreateFontA", G, HFONT, int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
          DWORD, LPCSTR),
-    MAKE(17, "CreateFontW", G, HFONT, int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+    MAKE("CreateFontW", G, HFONT, int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
          DWORD, LPCWSTR),
-    MAKE(18, "CreateFontIndirectA", G, HFONT, const LOGFONTA*),
-    MAKE(19, "CreateFontIndirectW", G, HFONT, const LOGFONTW*),
-    MAKE(20, "CreateRectRgn", G, HRGN, int, int, int, int),
-    MAKE(21, "CreateRectRgnIndirect", G, HRGN, const RECT*),
-    MAKE(22, "CreateRoundRectRgn", G, HRGN, int, int, int, int, int, int),
-    MAKE(23, "CreateEllipticRgn", G, HRGN, int, int, int, int),
-    MAKE(24, "CreateEllipticRgnIndirect", G, HRGN, const RECT*),
-    MAKE(25, "CreatePolygonRgn", G, HRGN, const POINT*, int, int),
-    MAKE(26, "CreatePalette", G, HPALETTE, const LOGPALETTE*),
-    MAKE(27, "CreateHalftonePalette", G, HPALETTE, HDC),
-    MAKE(28, "LoadBitmapA", G, HBITMAP, HINSTANCE, LPCSTR),
-    MAKE(29, "LoadBitmapW", G, HBITMAP, HINSTANCE, LPCWSTR),
-    HOOK(30, "LoadImageA", (loadImageHook<30, LPCSTR>)),
-    HOOK(31, "LoadImageW", (loadImageHook<31, LPCWSTR>)),
-    HOOK(32, "CopyImage", copyImageHook<32>),
-    HOOK(33, "DeleteObject", deleteHook<33>),
-    HOOK(34, "DeleteDC", deleteHook<34>),
-    MAKE(35, "GetDC", D, HDC, HWND),
-    MAKE(36, "GetWindowDC", D, HDC, HWND),
-    MAKE(37, "GetDCEx", D, HDC, HWND, HRGN, DWORD),
-    HOOK(38, "ReleaseDC", releaseDcHook<38>),
+    MAKE("CreateFontIndirectA", G, HFONT, const LOGFONTA*),
+    MAKE("CreateFontIndirectW", G, HFONT, const LOGFONTW*),
+    MAKE("CreateRectRgn", G, HRGN, int, int, int, int),
+    MAKE("CreateRectRgnIndirect", G, HRGN, const RECT*),
+    MAKE("CreateRoundRectRgn", G, HRGN, int, int, int, int, int, int),
+    MAKE("CreateEllipticRgn", G, HRGN, int, int, int, int),
+    MAKE("CreateEllipticRgnIndirect", G, HRGN, const RECT*),
+    MAKE("CreatePolygonRgn", G, HRGN, const POINT*, int, int),
+    MAKE("CreatePalette", G, HPALETTE, const LOGPALETTE*),
+    MAKE("CreateHalftonePalette", G, HPALETTE, HDC),
+    MAKE("LoadBitmapA", G, HBITMAP, HINSTANCE, LPCSTR),
+    MAKE("LoadBitmapW", G, HBITMAP, HINSTANCE, LPCWSTR),
+    HOOK("LoadImageA", LoadImageHook<LPCSTR>::With),
+    HOOK("LoadImageW", LoadImageHook<LPCWSTR>::With),
+    HOOK("CopyImage", CopyImageHook),
+    HOOK("DeleteObject", DeleteHook),
+    HOOK("DeleteDC", DeleteHook),
+    MAKE("GetDC", D, HDC, HWND),
+    MAKE("GetWindowDC", D, HDC, HWND),
+    MAKE("GetDCEx", D, HDC, HWND, HRGN, DWORD),
+    HOOK("ReleaseDC", ReleaseDcHook),
 };
 
 #undef MAKE
 #undef HOOK
+static_assert(static_cast<size_t>(__COUNTER__ - kFirstId) == std::size(kHooks), "the ids count the hooks");
 
 BOOL CALLBACK countChild(HWND, LPARAM count)
 {
@@ -177,34 +194,23 @@ GuiResourceCounter::GuiResourceCounter(HMODULE module)
 {
     if (active.exchange(true))
         return;
-    owner = true;
     {
         std::lock_guard<std::mutex> guard(lock);
         liveObjects.clear();
         liveDcs.clear();
     }
-    std::vector<bool> taken(std::size(kHooks), false);
-    for (const ImportTable::Slot& slot : ImportTable::slotsOf(module)) {
-        for (size_t i = 0; i < std::size(kHooks); ++i) {
-            if (taken[i] || slot.function != kHooks[i].name)
-                continue;
-            void* original = *slot.address;
-            *kHooks[i].original = original;
-            if (ImportTable::replace(slot.address, kHooks[i].replacement)) {
-                taken[i] = true;
-                patched.emplace_back(slot.address, original);
-            }
-        }
-    }
+    hooks = std::make_unique<ImportHooks>(module, kHooks, std::size(kHooks));
 }
 
 GuiResourceCounter::~GuiResourceCounter()
 {
-    for (const auto& entry : patched)
-        ImportTable::replace(entry.first, entry.second);
-    if (owner)
-        active = false;
+    if (!hooks)
+        return;
+    hooks.reset();
+    active = false;
 }
+
+size_t GuiResourceCounter::watchedFunctions() const { return hooks ? hooks->watched().size() : 0; }
 
 GuiResourceCounter::Counts GuiResourceCounter::now() const
 {

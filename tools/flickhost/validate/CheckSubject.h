@@ -20,7 +20,7 @@ public:
     // The same, not yet opened: the record just as the entry point returned it.
     std::unique_ptr<PluginInstance> rawInstance() const;
 
-    bool hasEditor() const { return flags & 1; }
+    bool hasEditor() const { return (flags & effFlagsHasEditor) != 0; }
     int flagsAtLoad() const { return flags; }
 
     // Every parameter's value, name, label and value text, one line each, and the program name.

@@ -17,6 +17,11 @@
 
 namespace {
 
+// Where and how a typical host opens its editor window.
+constexpr int kHostX = 100;
+constexpr int kHostY = 100;
+constexpr HostWindowStyle kHostStyle{"flickhost", false, true};
+
 struct Size {
     int width = 0;
     int height = 0;
@@ -45,7 +50,7 @@ void idle(const PluginInstance& plugin, int times, DWORD pause)
 {
     for (int i = 0; i < times; ++i) {
         plugin.dispatch(effEditIdle);
-        HostWindow::pumpMessages();
+        HostWindow::pump();
         if (pause)
             Sleep(pause);
     }
@@ -53,11 +58,11 @@ void idle(const PluginInstance& plugin, int times, DWORD pause)
 
 std::string open(const PluginInstance& plugin, const HostWindow& window, const char* when)
 {
-    if (!window.handle())
+    if (!window.get())
         throw CheckFailure("the validator could not create a host window (no display?)");
     CrashGuard::setContext("effEditOpen (%s)", when);
-    const VstIntPtr opened = plugin.dispatch(effEditOpen, 0, 0, window.handle());
-    HostWindow::pumpMessages();
+    const VstIntPtr opened = plugin.dispatch(effEditOpen, 0, 0, window.get());
+    HostWindow::pump();
     if (!opened && window.descendants() == 0)
         return std::string("effEditOpen (") + when + ") answered 0 and made no window";
     return "";
@@ -67,7 +72,7 @@ std::string close(const PluginInstance& plugin, const HostWindow& window, const 
 {
     CrashGuard::setContext("effEditClose (%s)", when);
     plugin.dispatch(effEditClose);
-    HostWindow::pumpMessages();
+    HostWindow::pump();
     const long left = window.descendants();
     if (left > 0)
         return std::to_string(left) + " window" + (left == 1 ? "" : "s") + " left in the host window after effEditClose (" +
@@ -79,7 +84,7 @@ std::string close(const PluginInstance& plugin, const HostWindow& window, const 
 std::string cycle(const PluginInstance& plugin, const char* when, int idles = 10)
 {
     const Size size = windowSize(plugin);
-    HostWindow window(size.width, size.height);
+    HostWindow window(kHostX, kHostY, size.width, size.height, kHostStyle);
     std::string fault = open(plugin, window, when);
     if (!fault.empty())
         return fault;
@@ -171,7 +176,7 @@ CheckOutcome checkEditorOpenCold(const CheckContext& context)
     Size before;
     const bool sizedBefore = editorSize(*plugin, before);
     const Size size = sizedBefore ? before : Size{400, 300};
-    HostWindow window(size.width, size.height);
+    HostWindow window(kHostX, kHostY, size.width, size.height, kHostStyle);
     std::string fault = open(*plugin, window, "cold");
     if (!fault.empty())
         return CheckOutcome::fail(fault);
@@ -204,7 +209,7 @@ CheckOutcome checkEditorOpenWarm(const CheckContext& context)
         return CheckOutcome::fail(fault);
     // Two editors open at once, as with two instances in a host's project.
     const Size size = windowSize(*first);
-    HostWindow windowA(size.width, size.height), windowB(size.width, size.height);
+    HostWindow windowA(kHostX, kHostY, size.width, size.height, kHostStyle), windowB(kHostX, kHostY, size.width, size.height, kHostStyle);
     fault = open(*first, windowA, "two at once");
     if (fault.empty())
         fault = open(*second, windowB, "two at once");
@@ -227,19 +232,19 @@ CheckOutcome checkEditorOpenTwice(const CheckContext& context)
         return kNoEditor;
     std::unique_ptr<PluginInstance> plugin = subject->instance();
     const Size size = windowSize(*plugin);
-    HostWindow first(size.width, size.height), second(size.width, size.height);
+    HostWindow first(kHostX, kHostY, size.width, size.height, kHostStyle), second(kHostX, kHostY, size.width, size.height, kHostStyle);
     std::string fault = open(*plugin, first, "first");
     if (!fault.empty())
         return CheckOutcome::fail(fault);
     idle(*plugin, 3, 5);
     CrashGuard::setContext("a second effEditOpen, into another window, without effEditClose");
-    plugin->dispatch(effEditOpen, 0, 0, second.handle());
-    HostWindow::pumpMessages();
+    plugin->dispatch(effEditOpen, 0, 0, second.get());
+    HostWindow::pump();
     CrashGuard::setContext("effEditIdle after the second effEditOpen");
     idle(*plugin, 3, 5);
     CrashGuard::setContext("effEditClose after two opens");
     plugin->dispatch(effEditClose);
-    HostWindow::pumpMessages();
+    HostWindow::pump();
     const long left = first.descendants() + second.descendants();
     if (left > 0)
         return CheckOutcome::fail(std::to_string(left) + " window(s) left after two effEditOpen and one effEditClose");
@@ -277,7 +282,7 @@ CheckOutcome checkEditorAutomation(const CheckContext& context)
     std::unique_ptr<PluginInstance> plugin = subject->instance();
     const VstInt32 count = plugin->effect()->numParams;
     const Size size = windowSize(*plugin);
-    HostWindow window(size.width, size.height);
+    HostWindow window(kHostX, kHostY, size.width, size.height, kHostStyle);
     std::string fault = open(*plugin, window, "for automation");
     if (!fault.empty())
         return CheckOutcome::fail(fault);
@@ -334,7 +339,7 @@ CheckOutcome checkEditorLocale(const CheckContext& context)
     std::unique_ptr<PluginInstance> plugin = subject->instance();
     const std::string before = locales();
     const Size size = windowSize(*plugin);
-    HostWindow window(size.width, size.height);
+    HostWindow window(kHostX, kHostY, size.width, size.height, kHostStyle);
     std::string fault = open(*plugin, window, "locale");
     if (!fault.empty())
         return CheckOutcome::fail(fault);

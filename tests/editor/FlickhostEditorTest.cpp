@@ -77,7 +77,7 @@ TEST(FlickhostEditor, ScreenshotShowsTheParametersAndTheClicksReachTheHost)
 
     const std::string shot = tempPng("editor.png");
     const ChildProcess::Result run = flickhost({"editor", pluginPath("flickwise_stereo.dll"), "--screenshot", shot,
-                                                "--param", "1=0.25", "--param", "2=1", "--click", "89,110"});
+                                                "--param", "polarize=0.25", "--param", "2=1", "--click", "89,110"});
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_NE(run.output.find("beginEdit 0\nautomate 0 0.800000012\nendEdit 0\n"), std::string::npos) << run.output;
@@ -112,6 +112,7 @@ TEST(FlickhostEditor, BadArgumentsAreUsageErrors)
         {"editor", pluginPath("flickwise_stereo.dll"), "--screenshot", "x.png", "--click", "1,2,alt"},
         {"editor", pluginPath("flickwise_stereo.dll"), "--screenshot", "x.png", "--drag", "1,2"},
         {"editor", pluginPath("flickwise_stereo.dll"), "--screenshot", "x.png", "--param", "0=2"},
+        {"editor", pluginPath("flickwise_stereo.dll"), "--screenshot", "x.png", "--param", "volume=0.5"},
     };
     for (const auto& args : cases) {
         const ChildProcess::Result run = flickhost(args);

@@ -38,7 +38,7 @@ protected:
         return p;
     }
 
-    HostWindow host{100, 100, true};
+    FrameHost host{100, 100, true};
     std::unique_ptr<Frame> frame;
 };
 

@@ -33,7 +33,7 @@ protected:
         return frame;
     }
 
-    HostWindow host;
+    FrameHost host;
 };
 
 TEST_F(FrameWindowTest, ClassIsPluginAndTheModuleHandleInLowerCaseHex)

@@ -48,10 +48,13 @@ HostWindow::HostWindow(int32_t x, int32_t y, int32_t clientWidth, int32_t client
     pump();
 }
 
-HostWindow::~HostWindow()
+HostWindow::~HostWindow() { destroy(); }
+
+void HostWindow::destroy()
 {
     if (window)
         DestroyWindow(window);
+    window = nullptr;
     pump();
 }
 

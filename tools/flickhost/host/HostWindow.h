@@ -34,6 +34,8 @@ public:
     // Children, grandchildren and so on: what an editor left in the window.
     long descendants() const;
     void resizeClient(int32_t clientWidth, int32_t clientHeight);
+    // What a host does with its window, possibly before it closes the editor.
+    void destroy();
     // Brings it to the front with the keyboard focus, which Wine needs before
     // sent modifier keys stick.
     void activate() const;

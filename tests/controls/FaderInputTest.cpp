@@ -4,7 +4,7 @@
 
 #include "controls/VerticalFader.h"
 #include "fixtures/RecordingHost.h"
-#include "fixtures/win/InputSender.h"
+#include "tools/flickhost/host/InputSender.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
 #include "gui/MouseInput.h"
@@ -81,6 +81,7 @@ protected:
     void TearDown() override
     {
         input.releaseAll();
+        EXPECT_EQ(input.failure(), "");
         HostWindow::pump();
         if (handle)
             handle->release();

@@ -5,7 +5,7 @@
 #include "PluginEditor.h"
 #include "UrlRecording.h"
 #include "tools/flickhost/host/HostWindow.h"
-#include "fixtures/win/InputSender.h"
+#include "tools/flickhost/host/InputSender.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +66,7 @@ protected:
     void TearDown() override
     {
         input.releaseAll();
+        EXPECT_EQ(input.failure(), "");
         if (plugin)
             plugin->close();
         host.reset();

@@ -2,7 +2,7 @@
 // cursor position relative to the child window, and the wheel entry.
 #include "FrameFixture.h"
 
-#include "fixtures/win/InputSender.h"
+#include "tools/flickhost/host/InputSender.h"
 #include "gui/Frame.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +76,7 @@ TEST_F(FrameInputTest, ARealClickReachesTheTopMostMouseEnabledViewAtTheClientPoi
         EXPECT_EQ(click.expected->lastWhere.y, click.y);
     }
     EXPECT_EQ(disabled->mouseDowns, 0);
+    EXPECT_EQ(input.failure(), "");
 }
 
 TEST_F(FrameInputTest, MousePositionIsRelativeToTheChildWindowAndTheViewUnderItIgnoresTheMouseFlag)

@@ -4,7 +4,7 @@
 
 #include "fixtures/win/ChildWindow.h"
 #include "tools/flickhost/host/HostWindow.h"
-#include "fixtures/win/InputSender.h"
+#include "tools/flickhost/host/InputSender.h"
 
 #include <gtest/gtest.h>
 
@@ -47,4 +47,5 @@ TEST(CanvasInput, LeftButtonWithControlHeldPollsAs17AtTheCursorsWindowPoint)
         EXPECT_EQ(canvas.pollMouseButtons(), 0);
     }
     ReleaseDC(child.get(), dc);
+    EXPECT_EQ(input.failure(), "");
 }

@@ -71,7 +71,7 @@ std::string showEditor(const EditorRequest& request, PluginInstance& plugin, con
     editorSize(plugin, width, height); // some editors know their size only once open
     HWND editor = FindWindowExA(host.get(), nullptr, nullptr, nullptr);
     HWND shown = editor ? editor : host.get();
-    const EditorDriver driver(plugin, host, shown);
+    EditorDriver driver(plugin, host, shown);
     driver.idleFor(kSettleMs);
     std::string error;
     bool ok = true;

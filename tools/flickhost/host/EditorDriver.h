@@ -4,6 +4,7 @@
 #pragma once
 
 #include "HostWindow.h"
+#include "InputSender.h"
 #include "PluginInstance.h"
 
 #include <windows.h>
@@ -29,8 +30,9 @@ public:
 
     // Messages and effEditIdle, as a host's GUI thread gives them, for a while.
     void idleFor(DWORD milliseconds) const;
-    // One click or drag; false with the reason when the display dropped a modifier.
-    bool play(const MouseAction& action, std::string& error) const;
+    // One click or drag; false with the reason when the system refused the
+    // input or the display dropped a modifier.
+    bool play(const MouseAction& action, std::string& error);
 
 private:
     void idleUntil(const std::atomic<bool>& done) const;
@@ -39,4 +41,5 @@ private:
     const PluginInstance& plugin;
     const HostWindow& host;
     HWND editor;
+    InputSender input;
 };

@@ -86,7 +86,7 @@ public:
 
     Frame* frame() const { return framePtr; }
     EditorBase* editor() const { return editorBase; }
-    HWND hostWindow() const { return host ? host->get() : passiveHost; }
+    HWND hostWindow() const { return host ? host->get() : passiveHost ? passiveHost->get() : nullptr; }
     HWND childWindow() const;
     // Screen position of a point in editor (child client) coordinates.
     POINT toScreen(Point p) const;
@@ -103,7 +103,7 @@ private:
     bool attachFrame(HWND parent);
 
     std::unique_ptr<HostWindow> host;
-    HWND passiveHost;
+    std::unique_ptr<HostWindow> passiveHost;
     Frame* framePtr;
 };
 

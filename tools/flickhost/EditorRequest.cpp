@@ -49,14 +49,8 @@ bool parseDrag(const std::string& text, MouseAction& action)
 bool EditorRequest::parse(const CommandArgs& args, std::string& error)
 {
     const Arguments parsed(args, {"--screenshot", "--param", "--click", "--drag"}, {});
-    if (!parsed.ok()) {
-        error = parsed.error();
+    if (!parsed.complete(1, "editor takes one PLUGIN.dll", error))
         return false;
-    }
-    if (parsed.positionals().size() != 1) {
-        error = "editor takes one PLUGIN.dll";
-        return false;
-    }
     plugin = parsed.positionals()[0];
     screenshot = parsed.value("--screenshot", "");
     if (screenshot.empty()) {

@@ -25,14 +25,8 @@ struct Request {
 bool parseRequest(const CommandArgs& args, Request& request, std::string& error)
 {
     const Arguments parsed(args, {"--param", "--block", "--log"}, {"--accumulate"});
-    if (!parsed.ok()) {
-        error = parsed.error();
+    if (!parsed.complete(3, "render takes PLUGIN.dll IN.wav OUT.wav", error))
         return false;
-    }
-    if (parsed.positionals().size() != 3) {
-        error = "render takes PLUGIN.dll IN.wav OUT.wav";
-        return false;
-    }
     request.plugin = parsed.positionals()[0];
     request.input = parsed.positionals()[1];
     request.output = parsed.positionals()[2];

@@ -34,16 +34,18 @@ RECT frameAround(int32_t clientWidth, int32_t clientHeight, DWORD style)
 } // namespace
 
 HostWindow::HostWindow(int32_t x, int32_t y, int32_t clientWidth, int32_t clientHeight, HostWindowStyle look)
-    : style(WS_OVERLAPPEDWINDOW | WS_VISIBLE | (look.clipChildren ? WS_CLIPCHILDREN : 0))
+    : style(WS_OVERLAPPEDWINDOW | (look.passive ? 0 : WS_VISIBLE) | (look.clipChildren ? WS_CLIPCHILDREN : 0))
 {
     const RECT frame = frameAround(clientWidth, clientHeight, style);
-    window = CreateWindowExA(look.topMost ? WS_EX_TOPMOST : 0, windowClass(), look.title, style, x, y,
-                             frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
+    const DWORD extended = (look.topMost ? WS_EX_TOPMOST : 0) | (look.passive ? WS_EX_NOACTIVATE : 0);
+    window = CreateWindowExA(extended, windowClass(), look.title, style, x, y, frame.right - frame.left,
+                             frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!window) {
         error = GetLastError();
         return;
     }
+    if (look.passive)
+        ShowWindow(window, SW_SHOWNOACTIVATE);
     UpdateWindow(window);
     pump();
 }

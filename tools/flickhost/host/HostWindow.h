@@ -15,6 +15,8 @@ struct HostWindowStyle {
     bool topMost = false;
     // The host never paints over the editor's child window, as many hosts do.
     bool clipChildren = false;
+    // Shown without being activated, so that it takes the focus from nothing.
+    bool passive = false;
 };
 
 class HostWindow {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CheckSubject {
 public:
@@ -25,6 +26,11 @@ public:
 
     // Every parameter's value, name, label and value text, one line each, and the program name.
     static std::string parameterState(const PluginInstance& instance);
+    // After another thread set parameters: "" when each one's last value (negative
+    // for none) reads back as if set here, else the first that does not, worded
+    // "parameter I reads X after <setter> V<where>".
+    static std::string lastValuesHeld(const PluginInstance& instance, const std::vector<float>& last,
+                                      const std::string& setter, const std::string& where = "");
 
 private:
     PluginModule plugin;

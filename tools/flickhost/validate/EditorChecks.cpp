@@ -209,7 +209,8 @@ CheckOutcome checkEditorOpenWarm(const CheckContext& context)
         return CheckOutcome::fail(fault);
     // Two editors open at once, as with two instances in a host's project.
     const Size size = windowSize(*first);
-    HostWindow windowA(kHostX, kHostY, size.width, size.height, kHostStyle), windowB(kHostX, kHostY, size.width, size.height, kHostStyle);
+    HostWindow windowA(kHostX, kHostY, size.width, size.height, kHostStyle);
+    HostWindow windowB(kHostX, kHostY, size.width, size.height, kHostStyle);
     fault = open(*first, windowA, "two at once");
     if (fault.empty())
         fault = open(*second, windowB, "two at once");
@@ -232,7 +233,8 @@ CheckOutcome checkEditorOpenTwice(const CheckContext& context)
         return kNoEditor;
     std::unique_ptr<PluginInstance> plugin = subject->instance();
     const Size size = windowSize(*plugin);
-    HostWindow first(kHostX, kHostY, size.width, size.height, kHostStyle), second(kHostX, kHostY, size.width, size.height, kHostStyle);
+    HostWindow first(kHostX, kHostY, size.width, size.height, kHostStyle);
+    HostWindow second(kHostX, kHostY, size.width, size.height, kHostStyle);
     std::string fault = open(*plugin, first, "first");
     if (!fault.empty())
         return CheckOutcome::fail(fault);
@@ -315,16 +317,9 @@ CheckOutcome checkEditorAutomation(const CheckContext& context)
         return CheckOutcome::fail("the plug-in answered host automation with " + std::to_string(echoes) +
                                   " automate/beginEdit/endEdit calls back to the host (a feedback loop in hosts)");
     // Each last value must read as if set here, with no editor in between (param-fuzz judges the values as such).
-    for (VstInt32 i = 0; i < count; ++i) {
-        const float value = last[static_cast<size_t>(i)];
-        if (value < 0.0f)
-            continue;
-        const float got = plugin->getParameter(i);
-        plugin->setParameter(i, value);
-        if (got != plugin->getParameter(i))
-            return CheckOutcome::fail("parameter " + std::to_string(i) + " reads " + std::to_string(got) +
-                                      " after automation set " + std::to_string(value) + " with the editor open");
-    }
+    const std::string lost = CheckSubject::lastValuesHeld(*plugin, last, "automation set", " with the editor open");
+    if (!lost.empty())
+        return CheckOutcome::fail(lost);
     if (!fault.empty())
         return CheckOutcome::fail(fault);
     return CheckOutcome::pass("100 automation steps 10 ms apart from another thread, editor open and idled: values "

@@ -38,12 +38,13 @@ bool editorSize(const PluginInstance& plugin, Size& size)
     return size.width > 0 && size.height > 0 && size.width <= 8192 && size.height <= 8192;
 }
 
-Size windowSize(const PluginInstance& plugin)
+// A host window of the editor's size, or 400 x 300 when it gives none.
+HostWindow hostWindowFor(const PluginInstance& plugin)
 {
     Size size;
     if (!editorSize(plugin, size))
         size = {400, 300};
-    return size;
+    return HostWindow(kHostX, kHostY, size.width, size.height, kHostStyle);
 }
 
 void idle(const PluginInstance& plugin, int times, DWORD pause)
@@ -83,8 +84,7 @@ std::string close(const PluginInstance& plugin, const HostWindow& window, const 
 // Open, idle for a while, close: "" or the first fault.
 std::string cycle(const PluginInstance& plugin, const char* when, int idles = 10)
 {
-    const Size size = windowSize(plugin);
-    HostWindow window(kHostX, kHostY, size.width, size.height, kHostStyle);
+    HostWindow window = hostWindowFor(plugin);
     std::string fault = open(plugin, window, when);
     if (!fault.empty())
         return fault;
@@ -208,9 +208,8 @@ CheckOutcome checkEditorOpenWarm(const CheckContext& context)
     if (!fault.empty())
         return CheckOutcome::fail(fault);
     // Two editors open at once, as with two instances in a host's project.
-    const Size size = windowSize(*first);
-    HostWindow windowA(kHostX, kHostY, size.width, size.height, kHostStyle);
-    HostWindow windowB(kHostX, kHostY, size.width, size.height, kHostStyle);
+    HostWindow windowA = hostWindowFor(*first);
+    HostWindow windowB = hostWindowFor(*first);
     fault = open(*first, windowA, "two at once");
     if (fault.empty())
         fault = open(*second, windowB, "two at once");
@@ -232,9 +231,8 @@ CheckOutcome checkEditorOpenTwice(const CheckContext& context)
     if (!subject)
         return kNoEditor;
     std::unique_ptr<PluginInstance> plugin = subject->instance();
-    const Size size = windowSize(*plugin);
-    HostWindow first(kHostX, kHostY, size.width, size.height, kHostStyle);
-    HostWindow second(kHostX, kHostY, size.width, size.height, kHostStyle);
+    HostWindow first = hostWindowFor(*plugin);
+    HostWindow second = hostWindowFor(*plugin);
     std::string fault = open(*plugin, first, "first");
     if (!fault.empty())
         return CheckOutcome::fail(fault);
@@ -283,8 +281,7 @@ CheckOutcome checkEditorAutomation(const CheckContext& context)
         return kNoEditor;
     std::unique_ptr<PluginInstance> plugin = subject->instance();
     const VstInt32 count = plugin->effect()->numParams;
-    const Size size = windowSize(*plugin);
-    HostWindow window(kHostX, kHostY, size.width, size.height, kHostStyle);
+    HostWindow window = hostWindowFor(*plugin);
     std::string fault = open(*plugin, window, "for automation");
     if (!fault.empty())
         return CheckOutcome::fail(fault);
@@ -333,8 +330,7 @@ CheckOutcome checkEditorLocale(const CheckContext& context)
         return kNoEditor;
     std::unique_ptr<PluginInstance> plugin = subject->instance();
     const std::string before = locales();
-    const Size size = windowSize(*plugin);
-    HostWindow window(kHostX, kHostY, size.width, size.height, kHostStyle);
+    HostWindow window = hostWindowFor(*plugin);
     std::string fault = open(*plugin, window, "locale");
     if (!fault.empty())
         return CheckOutcome::fail(fault);

@@ -20,15 +20,9 @@
 
 namespace {
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<Colour> pixels;
-    Colour at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Png readPng(const std::string& path)
+art::Picture readPng(const std::string& path)
 {
-    Png png;
+    art::Picture png;
     int channels = 0;
     unsigned char* data = stbi_load(path.c_str(), &png.width, &png.height, &channels, 3);
     if (!data)
@@ -54,20 +48,6 @@ ChildProcess::Result flickhost(std::vector<std::string> args)
     return ChildProcess::run(args, 60000);
 }
 
-// Everything but the two displays, which hold text.
-std::string differenceFromEditor(const Png& png, const art::Picture& expected)
-{
-    if (png.width != 417 || png.height != 403)
-        return "size " + std::to_string(png.width) + "x" + std::to_string(png.height);
-    for (int y = 0; y < png.height; ++y)
-        for (int x = 0; x < png.width; ++x) {
-            const bool inDisplay = (y >= 287 && y < 305) && ((x >= 35 && x < 145) || (x >= 153 && x < 263));
-            if (!inDisplay && !png.at(x, y).sameRgb(expected.at(x, y)))
-                return "(" + std::to_string(x) + "," + std::to_string(y) + ") differs";
-        }
-    return "";
-}
-
 TEST(FlickhostEditor, ScreenshotShowsTheParametersAndTheClicksReachTheHost)
 {
     HMODULE dll = LoadLibraryExA(pluginPath("flickwise_stereo.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -82,8 +62,7 @@ TEST(FlickhostEditor, ScreenshotShowsTheParametersAndTheClicksReachTheHost)
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_NE(run.output.find("beginEdit 0\nautomate 0 0.800000012\nendEdit 0\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("screenshot " + shot + " 417x403"), std::string::npos) << run.output;
-    const Png png = readPng(shot);
-    EXPECT_EQ(differenceFromEditor(png, expectedEditor(pictures, EditorState{0.8f, 0.25f, 1.0f})), "");
+    EXPECT_EQ(differenceOutsideDisplays(readPng(shot), expectedEditor(pictures, EditorState{0.8f, 0.25f, 1.0f})), "");
     DeleteFileA(shot.c_str());
 }
 

@@ -12,13 +12,19 @@ std::string trimmed(const std::string& text)
 
 bool isIndex(const std::string& key) { return key.find_first_not_of("0123456789") == std::string::npos; }
 
+// The names listed in a message: enough to spot a typing error in one line.
+constexpr VstInt32 kNamesShown = 16;
+
 // Every index whose trimmed name is the key; more than one leaves the name ambiguous.
 std::vector<VstInt32> named(const PluginInstance& plugin, const std::string& key, std::string& names)
 {
     std::vector<VstInt32> found;
     for (VstInt32 i = 0; i < plugin.effect()->numParams; ++i) {
         const std::string name = trimmed(plugin.text(effGetParamName, i));
-        names += (i ? ", " : "") + name;
+        if (i < kNamesShown)
+            names += (i ? ", " : "") + name;
+        else if (i == kNamesShown)
+            names += ", ...";
         if (name == key)
             found.push_back(i);
     }

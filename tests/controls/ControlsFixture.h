@@ -6,11 +6,11 @@
 
 #include "controls/EditorBase.h"
 #include "controls/ValueListener.h"
-#include "tools/flickhost/host/HostWindow.h"
 #include "fixtures/win/MemorySurface.h"
 #include "fixtures/win/PixelReader.h"
 #include "fixtures/win/ScriptedMouse.h"
 #include "gui/GuiTypes.h"
+#include "tools/flickhost/window/HostWindow.h"
 #include "vst/AudioEffect.h"
 
 #include <windows.h>

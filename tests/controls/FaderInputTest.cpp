@@ -4,10 +4,10 @@
 
 #include "controls/VerticalFader.h"
 #include "fixtures/RecordingHost.h"
-#include "tools/flickhost/host/InputSender.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
 #include "gui/MouseInput.h"
+#include "tools/flickhost/window/InputSender.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // through OLE's DoDragDrop driven by SendInput from a second thread.
 #include "DropFixture.h"
 
-#include "tools/flickhost/host/InputSender.h"
+#include "tools/flickhost/window/InputSender.h"
 
 #include <atomic>
 #include <thread>

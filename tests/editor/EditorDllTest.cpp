@@ -2,10 +2,10 @@
 // what it reports, what it draws where, and how it follows the host.
 #include "EditorScreen.h"
 #include "ImportPatch.h"
-#include "PluginHeap.h"
 #include "PluginEditor.h"
-#include "tools/flickhost/host/HostWindow.h"
+#include "PluginHeap.h"
 #include "fixtures/win/LiveResources.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <gtest/gtest.h>
 

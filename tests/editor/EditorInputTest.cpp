@@ -4,8 +4,8 @@
 #include "EditorScreen.h"
 #include "PluginEditor.h"
 #include "UrlRecording.h"
-#include "tools/flickhost/host/HostWindow.h"
-#include "tools/flickhost/host/InputSender.h"
+#include "tools/flickhost/window/HostWindow.h"
+#include "tools/flickhost/window/InputSender.h"
 
 #include <gtest/gtest.h>
 

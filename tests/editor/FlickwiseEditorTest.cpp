@@ -1,11 +1,11 @@
 // FlickwiseEditor in the test program, over an effect that stores its three
 // parameters: the layout it builds, what it forwards, and what it ignores.
 #include "ToolkitRig.h"
+#include "controls/ValueDisplay.h"
+#include "controls/VerticalFader.h"
 #include "editor/FlickwiseEditor.h"
 #include "editor/LinkButton.h"
 #include "editor/StateButton.h"
-#include "controls/ValueDisplay.h"
-#include "controls/VerticalFader.h"
 #include "effect/ModuleInstance.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"

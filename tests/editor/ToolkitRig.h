@@ -8,8 +8,8 @@
 #include "controls/EditorBase.h"
 #include "controls/ValueListener.h"
 #include "fixtures/RecordingHost.h"
-#include "tools/flickhost/host/HostWindow.h"
 #include "fixtures/win/PixelReader.h"
+#include "tools/flickhost/window/HostWindow.h"
 #include "vst/AudioEffect.h"
 
 #include <functional>

@@ -3,11 +3,11 @@
 #include "HostRun.h"
 #include "TempDir.h"
 
-#include "tools/flickhost/host/HostWindow.h"
 #include "tools/flickhost/host/PluginInstance.h"
 #include "tools/flickhost/probes/AllocationCounter.h"
 #include "tools/flickhost/probes/GuiResourceCounter.h"
 #include "tools/flickhost/probes/ImportTable.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The one host window that flickhost's editor command and checks, and the GUI
 // tests, put editors into: a real top-level window under the display.
-#include "tools/flickhost/host/HostWindow.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <gtest/gtest.h>
 

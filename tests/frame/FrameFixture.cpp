@@ -1,10 +1,10 @@
 #include "FrameFixture.h"
 
+#include "effect/ModuleInstance.h"
 #include "fixtures/RecordingHost.h"
 #include "gui/Canvas.h"
 #include "gui/Frame.h"
 #include "gui/WindowClass.h"
-#include "effect/ModuleInstance.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include "controls/EditorBase.h"
 #include "gui/GuiTypes.h"
 #include "gui/View.h"
-#include "tools/flickhost/host/HostWindow.h"
+#include "tools/flickhost/window/HostWindow.h"
 #include "vst/AudioEffectX.h"
 
 #include <windows.h>

@@ -2,8 +2,8 @@
 // cursor position relative to the child window, and the wheel entry.
 #include "FrameFixture.h"
 
-#include "tools/flickhost/host/InputSender.h"
 #include "gui/Frame.h"
+#include "tools/flickhost/window/InputSender.h"
 
 #include <gtest/gtest.h>
 

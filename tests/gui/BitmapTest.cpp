@@ -6,8 +6,8 @@
 #include "GuiArt.h"
 #include "effect/ModuleInstance.h"
 #include "fixtures/win/ChildWindow.h"
-#include "tools/flickhost/host/HostWindow.h"
 #include "fixtures/win/MemorySurface.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <gtest/gtest.h>
 

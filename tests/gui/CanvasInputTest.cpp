@@ -3,8 +3,8 @@
 #include "gui/Canvas.h"
 
 #include "fixtures/win/ChildWindow.h"
-#include "tools/flickhost/host/HostWindow.h"
-#include "tools/flickhost/host/InputSender.h"
+#include "tools/flickhost/window/HostWindow.h"
+#include "tools/flickhost/window/InputSender.h"
 
 #include <gtest/gtest.h>
 

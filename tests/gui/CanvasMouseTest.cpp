@@ -4,8 +4,8 @@
 #include "gui/OffscreenCanvas.h"
 
 #include "fixtures/win/ChildWindow.h"
-#include "tools/flickhost/host/HostWindow.h"
 #include "fixtures/win/ScriptedMouse.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <gtest/gtest.h>
 

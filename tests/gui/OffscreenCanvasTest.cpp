@@ -6,8 +6,8 @@
 #include "gui/Frame.h"
 
 #include "GuiArt.h"
-#include "tools/flickhost/host/HostWindow.h"
 #include "fixtures/win/MemorySurface.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <gtest/gtest.h>
 

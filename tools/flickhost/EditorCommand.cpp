@@ -7,12 +7,12 @@
 #include "Commands.h"
 #include "EditorRequest.h"
 #include "tools/flickhost/host/CallLog.h"
-#include "tools/flickhost/host/DibSurface.h"
-#include "tools/flickhost/host/EditorDriver.h"
 #include "tools/flickhost/host/HostCallback.h"
-#include "tools/flickhost/host/HostWindow.h"
 #include "tools/flickhost/host/PluginInstance.h"
 #include "tools/flickhost/io/PngFile.h"
+#include "tools/flickhost/window/DibSurface.h"
+#include "tools/flickhost/window/EditorDriver.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <cstdio>
 #include <memory>

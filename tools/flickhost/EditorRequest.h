@@ -5,7 +5,7 @@
 #include "Commands.h"
 #include "ParameterArguments.h"
 
-#include "tools/flickhost/host/EditorDriver.h"
+#include "tools/flickhost/window/EditorDriver.h"
 
 #include <string>
 #include <vector>

@@ -6,8 +6,8 @@
 #include "TestSignal.h"
 #include "tools/flickhost/host/BlockProcessor.h"
 #include "tools/flickhost/host/HostCallback.h"
-#include "tools/flickhost/host/HostWindow.h"
 #include "tools/flickhost/probes/GuiResourceCounter.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <atomic>
 #include <clocale>

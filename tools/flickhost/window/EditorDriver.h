@@ -5,7 +5,8 @@
 
 #include "HostWindow.h"
 #include "InputSender.h"
-#include "PluginInstance.h"
+
+#include "tools/flickhost/host/PluginInstance.h"
 
 #include <windows.h>
 

@@ -120,87 +120,30 @@ enum VstAEffectFlags : VstInt32 {
     effFlagsCanDoubleReplacing = 4096,
 };
 
+// Every dispatcher opcode of VST 2.4, in the order of its number from 0: one
+// list, so that the enumeration and the names a host prints cannot drift apart.
+#define VST_EFFECT_OPCODES(X) \
+    X(effOpen) X(effClose) X(effSetProgram) X(effGetProgram) X(effSetProgramName) X(effGetProgramName) \
+    X(effGetParamLabel) X(effGetParamDisplay) X(effGetParamName) X(effGetVu) X(effSetSampleRate) X(effSetBlockSize) \
+    X(effMainsChanged) X(effEditGetRect) X(effEditOpen) X(effEditClose) X(effEditDraw) X(effEditMouse) X(effEditKey) \
+    X(effEditIdle) X(effEditTop) X(effEditSleep) X(effIdentify) X(effGetChunk) X(effSetChunk) X(effProcessEvents) \
+    X(effCanBeAutomated) X(effString2Parameter) X(effGetNumProgramCategories) X(effGetProgramNameIndexed) \
+    X(effCopyProgram) X(effConnectInput) X(effConnectOutput) X(effGetInputProperties) X(effGetOutputProperties) \
+    X(effGetPlugCategory) X(effGetCurrentPosition) X(effGetDestinationBuffer) X(effOfflineNotify) \
+    X(effOfflinePrepare) X(effOfflineRun) X(effProcessVarIo) X(effSetSpeakerArrangement) \
+    X(effSetBlockSizeAndSampleRate) X(effSetBypass) X(effGetEffectName) X(effGetErrorText) X(effGetVendorString) \
+    X(effGetProductString) X(effGetVendorVersion) X(effVendorSpecific) X(effCanDo) X(effGetTailSize) X(effIdle) \
+    X(effGetIcon) X(effSetViewPosition) X(effGetParameterProperties) X(effKeysRequired) X(effGetVstVersion) \
+    X(effEditKeyDown) X(effEditKeyUp) X(effSetEditKnobMode) X(effGetMidiProgramName) X(effGetCurrentMidiProgram) \
+    X(effGetMidiProgramCategory) X(effHasMidiProgramsChanged) X(effGetMidiKeyName) X(effBeginSetProgram) \
+    X(effEndSetProgram) X(effGetSpeakerArrangement) X(effShellGetNextPlugin) X(effStartProcess) X(effStopProcess) \
+    X(effSetTotalSampleToProcess) X(effSetPanLaw) X(effBeginLoadBank) X(effBeginLoadProgram) \
+    X(effSetProcessPrecision) X(effGetNumMidiInputChannels) X(effGetNumMidiOutputChannels)
+
 enum AEffectOpcodes : VstInt32 {
-    effOpen = 0,
-    effClose,
-    effSetProgram,
-    effGetProgram,
-    effSetProgramName,
-    effGetProgramName,
-    effGetParamLabel,
-    effGetParamDisplay,
-    effGetParamName,
-    effGetVu,
-    effSetSampleRate,
-    effSetBlockSize,
-    effMainsChanged,
-    effEditGetRect,
-    effEditOpen,
-    effEditClose,
-    effEditDraw,
-    effEditMouse,
-    effEditKey,
-    effEditIdle,
-    effEditTop,
-    effEditSleep,
-    effIdentify,
-    effGetChunk,
-    effSetChunk,
-    effProcessEvents,
-    effCanBeAutomated,
-    effString2Parameter,
-    effGetNumProgramCategories,
-    effGetProgramNameIndexed,
-    effCopyProgram,
-    effConnectInput,
-    effConnectOutput,
-    effGetInputProperties,
-    effGetOutputProperties,
-    effGetPlugCategory,
-    effGetCurrentPosition,
-    effGetDestinationBuffer,
-    effOfflineNotify,
-    effOfflinePrepare,
-    effOfflineRun,
-    effProcessVarIo,
-    effSetSpeakerArrangement,
-    effSetBlockSizeAndSampleRate,
-    effSetBypass,
-    effGetEffectName,
-    effGetErrorText,
-    effGetVendorString,
-    effGetProductString,
-    effGetVendorVersion,
-    effVendorSpecific,
-    effCanDo,
-    effGetTailSize,
-    effIdle,
-    effGetIcon,
-    effSetViewPosition,
-    effGetParameterProperties,
-    effKeysRequired,
-    effGetVstVersion,
-    effEditKeyDown,
-    effEditKeyUp,
-    effSetEditKnobMode,
-    effGetMidiProgramName,
-    effGetCurrentMidiProgram,
-    effGetMidiProgramCategory,
-    effHasMidiProgramsChanged,
-    effGetMidiKeyName,
-    effBeginSetProgram,
-    effEndSetProgram,
-    effGetSpeakerArrangement,
-    effShellGetNextPlugin,
-    effStartProcess,
-    effStopProcess,
-    effSetTotalSampleToProcess,
-    effSetPanLaw,
-    effBeginLoadBank,
-    effBeginLoadProgram,
-    effSetProcessPrecision,
-    effGetNumMidiInputChannels,
-    effGetNumMidiOutputChannels,
+#define VST_OPCODE_ENUMERATOR(name) name,
+    VST_EFFECT_OPCODES(VST_OPCODE_ENUMERATOR)
+#undef VST_OPCODE_ENUMERATOR
 };
 static_assert(effEditIdle == 19 && effGetChunk == 23 && effCanBeAutomated == 26, "1.0 numbering");
 static_assert(effGetInputProperties == 33 && effSetBypass == 44 && effCanDo == 51, "2.x numbering");
@@ -245,6 +188,8 @@ enum VstStringConstants : VstInt32 {
     kVstMaxNameLen = 64,
     kVstMaxLabelLen = 64,
     kVstMaxShortLabelLen = 8,
+    // The interface names no limit for effGetErrorText; hosts hand out 256 + 1.
+    kVstMaxErrorTextLen = 256,
 };
 
 enum VstPlugCategory : VstInt32 {

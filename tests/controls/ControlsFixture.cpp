@@ -63,39 +63,13 @@ std::vector<float> RecordingListener::values() const
 
 namespace {
 
-constexpr char kPassiveClass[] = "FlickwiseControlsPassiveHost";
-
-HWND createPassiveHost()
-{
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        wc.lpszClassName = kPassiveClass;
-        registered = RegisterClassA(&wc) != 0;
-    }
-    RECT frame{0, 0, 417, 403};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND window = CreateWindowExA(WS_EX_NOACTIVATE, kPassiveClass, "passive test host", WS_OVERLAPPEDWINDOW, 760, 120,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
-    if (!window) {
-        ADD_FAILURE() << "passive host window: error " << GetLastError() << ", DISPLAY "
-                      << (GetEnvironmentVariableA("DISPLAY", nullptr, 0) ? "set" : "not set");
-        return nullptr;
-    }
-    ShowWindow(window, SW_SHOWNOACTIVATE);
-    UpdateWindow(window);
-    return window;
-}
+// Out of the way of the input tests' window, and never activated.
+constexpr HostWindowStyle kPassiveHost{"passive test host", false, false, true};
 
 } // namespace
 
 EditorRig::EditorRig()
-    : effect(RecordingHost::callback, 1, 3), editorBase(nullptr), passiveHost(nullptr), framePtr(nullptr)
+    : effect(RecordingHost::callback, 1, 3), editorBase(nullptr), framePtr(nullptr)
 {
     RecordingHost::reset();
     editorBase = new RigEditor(&effect);
@@ -106,22 +80,26 @@ EditorRig::~EditorRig()
     editorBase->adopt(nullptr);
     delete framePtr;
     host.reset();
-    if (passiveHost)
-        DestroyWindow(passiveHost);
-    HostWindow::pump();
+    passiveHost.reset();
 }
 
 bool EditorRig::openWindow()
 {
-    passiveHost = createPassiveHost();
-    return attachFrame(passiveHost);
+    passiveHost = std::make_unique<HostWindow>(760, 120, 417, 403, kPassiveHost);
+    if (!*passiveHost) {
+        ADD_FAILURE() << "passive host window: " << passiveHost->failure();
+        return false;
+    }
+    return attachFrame(passiveHost->get());
 }
 
 bool EditorRig::openActiveWindow()
 {
     host = std::make_unique<HostWindow>(100, 100, 417, 403);
-    if (!*host)
+    if (!*host) {
+        ADD_FAILURE() << "EditorRig: " << host->failure();
         return false;
+    }
     SetWindowPos(host->get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     host->activate();
     return attachFrame(host->get());

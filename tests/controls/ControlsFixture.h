@@ -6,11 +6,11 @@
 
 #include "controls/EditorBase.h"
 #include "controls/ValueListener.h"
-#include "fixtures/win/HostWindow.h"
 #include "fixtures/win/MemorySurface.h"
 #include "fixtures/win/PixelReader.h"
 #include "fixtures/win/ScriptedMouse.h"
 #include "gui/GuiTypes.h"
+#include "tools/flickhost/window/HostWindow.h"
 #include "vst/AudioEffect.h"
 
 #include <windows.h>
@@ -86,7 +86,7 @@ public:
 
     Frame* frame() const { return framePtr; }
     EditorBase* editor() const { return editorBase; }
-    HWND hostWindow() const { return host ? host->get() : passiveHost; }
+    HWND hostWindow() const { return host ? host->get() : passiveHost ? passiveHost->get() : nullptr; }
     HWND childWindow() const;
     // Screen position of a point in editor (child client) coordinates.
     POINT toScreen(Point p) const;
@@ -103,7 +103,7 @@ private:
     bool attachFrame(HWND parent);
 
     std::unique_ptr<HostWindow> host;
-    HWND passiveHost;
+    std::unique_ptr<HostWindow> passiveHost;
     Frame* framePtr;
 };
 

@@ -4,10 +4,10 @@
 
 #include "controls/VerticalFader.h"
 #include "fixtures/RecordingHost.h"
-#include "fixtures/win/InputSender.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
 #include "gui/MouseInput.h"
+#include "tools/flickhost/window/InputSender.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +148,7 @@ protected:
     void TearDown() override
     {
         input.releaseAll();
+        EXPECT_EQ(input.failure(), "");
         HostWindow::pump();
         if (handle)
             handle->release();

@@ -2,7 +2,7 @@
 // through OLE's DoDragDrop driven by SendInput from a second thread.
 #include "DropFixture.h"
 
-#include "fixtures/win/InputSender.h"
+#include "tools/flickhost/window/InputSender.h"
 
 #include <atomic>
 #include <thread>
@@ -120,6 +120,7 @@ TEST_F(DragDropInputTest, ARealDragThroughDoDragDropDropsTheTextOnTheView)
     done = true;
     mover.join();
     pump();
+    EXPECT_EQ(input.failure(), "");
 
     EXPECT_EQ(result, DRAGDROP_S_DROP);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY)) << "the view took a copy";

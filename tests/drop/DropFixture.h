@@ -66,7 +66,7 @@ protected:
         return target->Drop(data, 0, POINTL{0, 0}, &lastEffect);
     }
 
-    HostWindow host;
+    FrameHost host;
     std::unique_ptr<Frame> frame;
     ProbeView* view = nullptr;
     IDropTarget* target = nullptr;

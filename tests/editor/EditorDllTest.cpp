@@ -2,11 +2,11 @@
 // what it reports, what it draws where, and how it follows the host.
 #include "EditorScreen.h"
 #include "ImportPatch.h"
-#include "PluginHeap.h"
 #include "PluginEditor.h"
-#include "fixtures/win/HostWindow.h"
+#include "PluginHeap.h"
 #include "fixtures/win/LiveResources.h"
-#include "tools/flickhost/GuiResourceCounter.h"
+#include "tools/flickhost/probes/GuiResourceCounter.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(*plugin);
         pictures = std::make_unique<EditorPictures>(plugin->module());
         host = std::make_unique<HostWindow>(kHostX, kHostY, 417, 403);
-        ASSERT_TRUE(*host);
+        ASSERT_TRUE(*host) << host->failure();
     }
     void TearDown() override
     {
@@ -166,6 +166,7 @@ TEST_F(EditorDll, ValuesSetWhileClosedShowOnTheNextOpen)
 TEST_F(EditorDll, ASecondOpenClosesTheFirstWindow)
 {
     HostWindow second(kHostX - 40, kHostY + 40, 417, 403);
+    ASSERT_TRUE(second) << second.failure();
     openAndShow();
     ASSERT_NE(PluginEditor::editorWindow(host->get()), nullptr);
     EXPECT_TRUE(plugin->open(second.get()));
@@ -230,6 +231,7 @@ protected:
         ASSERT_TRUE(heap && heap->complete()) << "the DLL takes its memory through msvcrt";
         ASSERT_TRUE(gdi && gdi->watchedFunctions() > 0) << "the DLL's GDI imports are counted";
         host = std::make_unique<HostWindow>(kHostX, kHostY, 417, 403);
+        ASSERT_TRUE(*host) << host->failure();
     }
     void TearDown() override
     {

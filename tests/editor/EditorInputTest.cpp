@@ -4,8 +4,8 @@
 #include "EditorScreen.h"
 #include "PluginEditor.h"
 #include "UrlRecording.h"
-#include "fixtures/win/HostWindow.h"
-#include "fixtures/win/InputSender.h"
+#include "tools/flickhost/window/HostWindow.h"
+#include "tools/flickhost/window/InputSender.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(*plugin);
         pictures = std::make_unique<EditorPictures>(plugin->module());
         host = std::make_unique<HostWindow>(100, 100, 417, 403);
-        ASSERT_TRUE(*host);
+        ASSERT_TRUE(*host) << host->failure();
         SetWindowPos(host->get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         ASSERT_TRUE(plugin->open(host->get()));
         HostWindow::pump();
@@ -66,6 +66,7 @@ protected:
     void TearDown() override
     {
         input.releaseAll();
+        EXPECT_EQ(input.failure(), "");
         if (plugin)
             plugin->close();
         host.reset();

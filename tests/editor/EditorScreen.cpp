@@ -28,6 +28,19 @@ std::string pixelDifference(int32_t x, int32_t y, Colour got, Colour want)
            PixelReader::describe(want);
 }
 
+template <typename Shot>
+std::string differenceOutside(const Shot& shot, const art::Picture& expected)
+{
+    for (int32_t y = 0; y < expected.height; ++y)
+        for (int32_t x = 0; x < expected.width; ++x) {
+            if (inside(art::kLeapDisplay, x, y) || inside(art::kPolarizeDisplay, x, y))
+                continue;
+            if (!shot.at(x, y).sameRgb(expected.at(x, y)))
+                return pixelDifference(x, y, shot.at(x, y), expected.at(x, y));
+        }
+    return "";
+}
+
 } // namespace
 
 art::Picture expectedEditor(const EditorPictures& p, const EditorState& s)
@@ -63,14 +76,14 @@ std::string differenceIn(const PixelReader& shot, const art::Picture& expected, 
 
 std::string differenceOutsideDisplays(const PixelReader& shot, const art::Picture& expected)
 {
-    for (int32_t y = 0; y < expected.height; ++y)
-        for (int32_t x = 0; x < expected.width; ++x) {
-            if (inside(art::kLeapDisplay, x, y) || inside(art::kPolarizeDisplay, x, y))
-                continue;
-            if (!shot.at(x, y).sameRgb(expected.at(x, y)))
-                return pixelDifference(x, y, shot.at(x, y), expected.at(x, y));
-        }
-    return "";
+    return differenceOutside(shot, expected);
+}
+
+std::string differenceOutsideDisplays(const art::Picture& shot, const art::Picture& expected)
+{
+    if (shot.width != expected.width || shot.height != expected.height)
+        return "size " + std::to_string(shot.width) + "x" + std::to_string(shot.height);
+    return differenceOutside(shot, expected);
 }
 
 art::Picture withDisplayText(const art::Picture& picture, Rect area, const std::string& text)

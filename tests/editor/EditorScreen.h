@@ -27,8 +27,10 @@ struct EditorState {
 art::Picture expectedEditor(const EditorPictures& pictures, const EditorState& state);
 
 PixelReader grabEditor(HWND editorWindow);
-// "" when shot equals expected everywhere outside the two displays, else the first difference.
+// "" when shot equals expected everywhere outside the two displays, else the
+// first difference (or the size, for a picture of another size).
 std::string differenceOutsideDisplays(const PixelReader& shot, const art::Picture& expected);
+std::string differenceOutsideDisplays(const art::Picture& shot, const art::Picture& expected);
 // "" when shot equals expected inside r (half-open), else the first difference.
 std::string differenceIn(const PixelReader& shot, const art::Picture& expected, Rect r);
 

@@ -2,7 +2,7 @@
 // the DLL draws it, and it prints the host callbacks the clicks caused.
 #include "EditorScreen.h"
 #include "PluginEditor.h"
-#include "tools/flickhost/ChildProcess.h"
+#include "tools/flickhost/validate/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,9 @@
 
 namespace {
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<Colour> pixels;
-    Colour at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Png readPng(const std::string& path)
+art::Picture readPng(const std::string& path)
 {
-    Png png;
+    art::Picture png;
     int channels = 0;
     unsigned char* data = stbi_load(path.c_str(), &png.width, &png.height, &channels, 3);
     if (!data)
@@ -55,15 +49,17 @@ ChildProcess::Result flickhost(std::vector<std::string> args)
 }
 
 // Every pixel, the display texts included.
-std::string differenceFromEditor(const Png& png, const art::Picture& expected)
+std::string differenceFromEditor(const art::Picture& png, const art::Picture& expected)
 {
     if (png.width != 417 || png.height != 403)
         return "size " + std::to_string(png.width) + "x" + std::to_string(png.height);
     for (int y = 0; y < png.height; ++y)
-        for (int x = 0; x < png.width; ++x)
-            if (!png.at(x, y).sameRgb(expected.at(x, y)))
-                return "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + PixelReader::describe(png.at(x, y)) +
-                       ", expected " + PixelReader::describe(expected.at(x, y));
+        for (int x = 0; x < png.width; ++x) {
+            const Colour got = png.at(x, y), want = expected.at(x, y);
+            if (got.red != want.red || got.green != want.green || got.blue != want.blue)
+                return "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + PixelReader::describe(got) +
+                       ", expected " + PixelReader::describe(want);
+        }
     return "";
 }
 
@@ -76,12 +72,12 @@ TEST(FlickhostEditor, ScreenshotShowsTheParametersAndTheClicksReachTheHost)
 
     const std::string shot = tempPng("editor.png");
     const ChildProcess::Result run = flickhost({"editor", pluginPath("flickwise_stereo.dll"), "--screenshot", shot,
-                                                "--param", "1=0.25", "--param", "2=1", "--click", "89,110"});
+                                                "--param", "polarize=0.25", "--param", "2=1", "--click", "89,110"});
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_NE(run.output.find("beginEdit 0\nautomate 0 0.800000012\nendEdit 0\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("screenshot " + shot + " 417x403"), std::string::npos) << run.output;
-    const Png png = readPng(shot);
+    const art::Picture png = readPng(shot);
     EXPECT_EQ(differenceFromEditor(png, expectedEditor(pictures, EditorState{0.8f, 0.25f, 1.0f},
                                                        DisplayTexts{"58 samples", "250 %"})),
               "");
@@ -116,6 +112,7 @@ TEST(FlickhostEditor, BadArgumentsAreUsageErrors)
         {"editor", pluginPath("flickwise_stereo.dll"), "--screenshot", "x.png", "--click", "1,2,alt"},
         {"editor", pluginPath("flickwise_stereo.dll"), "--screenshot", "x.png", "--drag", "1,2"},
         {"editor", pluginPath("flickwise_stereo.dll"), "--screenshot", "x.png", "--param", "0=2"},
+        {"editor", pluginPath("flickwise_stereo.dll"), "--screenshot", "x.png", "--param", "volume=0.5"},
     };
     for (const auto& args : cases) {
         const ChildProcess::Result run = flickhost(args);

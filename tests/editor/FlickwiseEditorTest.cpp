@@ -1,6 +1,8 @@
 // FlickwiseEditor in the test program, over an effect that stores its three
 // parameters: the layout it builds, what it forwards, and what it ignores.
 #include "ToolkitRig.h"
+#include "controls/ValueDisplay.h"
+#include "controls/VerticalFader.h"
 #include "editor/FlickwiseEditor.h"
 #include "editor/LinkButton.h"
 #include "editor/StateButton.h"
@@ -45,6 +47,7 @@ protected:
         RecordingHost::reset();
         editor = new ProbeEditor(&effect); // the effect owns it from here
         host = std::make_unique<HostWindow>(760, 160, 417, 403);
+        ASSERT_TRUE(*host) << host->failure();
     }
     void TearDown() override { host.reset(); }
     void open()
@@ -167,6 +170,7 @@ TEST(FlickwiseEditorWithoutPictures, MissingPicturesGiveEmptyRectanglesAndNoCras
         EXPECT_EQ(r->right, 0);
         EXPECT_EQ(r->bottom, 0);
         HostWindow host(760, 160, 417, 403);
+        ASSERT_TRUE(host) << host.failure();
         EXPECT_TRUE(editor->open(host.get()));
         UpdateWindow(host.get());
         editor->idle();

@@ -4,6 +4,8 @@
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 
 void ChangeRecorder::valueChanged(Canvas* canvas, Control* control)
@@ -20,6 +22,8 @@ ToolkitRig::ToolkitRig(int32_t x, int32_t y)
 {
     RecordingHost::reset();
     host = std::make_unique<HostWindow>(x, y, 417, 403);
+    if (!*host)
+        ADD_FAILURE() << "ToolkitRig: " << host->failure();
     framePtr = new Frame(Rect{0, 0, 417, 403}, host->get(), editor);
     Bitmap* background = new Bitmap(art::kBackground);
     framePtr->setBackground(background);

@@ -8,8 +8,8 @@
 #include "controls/EditorBase.h"
 #include "controls/ValueListener.h"
 #include "fixtures/RecordingHost.h"
-#include "fixtures/win/HostWindow.h"
 #include "fixtures/win/PixelReader.h"
+#include "tools/flickhost/window/HostWindow.h"
 #include "vst/AudioEffect.h"
 
 #include <functional>

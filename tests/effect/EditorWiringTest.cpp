@@ -10,7 +10,7 @@
 #include "editor/FlickwiseEditor.h"
 #include "editor/StateButton.h"
 #include "effect/EditorFactory.h"
-#include "fixtures/win/HostWindow.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <climits>
 #include <new>
@@ -60,7 +60,7 @@ protected:
         WatchedEditor::made = nullptr;
         WatchedEditor::arrivals.clear();
         EffectTest::SetUp();
-        ASSERT_TRUE(host);
+        ASSERT_TRUE(host) << host.failure();
         editor = WatchedEditor::made;
         ASSERT_NE(editor, nullptr);
         ASSERT_EQ(effect->flags & effFlagsHasEditor, effFlagsHasEditor);

@@ -3,11 +3,11 @@
 #include "HostRun.h"
 #include "TempDir.h"
 
-#include "tools/flickhost/AllocationCounter.h"
-#include "tools/flickhost/GuiResourceCounter.h"
-#include "tools/flickhost/HostWindow.h"
-#include "tools/flickhost/ImportTable.h"
-#include "tools/flickhost/PluginInstance.h"
+#include "tools/flickhost/host/PluginInstance.h"
+#include "tools/flickhost/probes/AllocationCounter.h"
+#include "tools/flickhost/probes/GuiResourceCounter.h"
+#include "tools/flickhost/probes/ImportTable.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -92,12 +92,12 @@ TEST(GuiResourceCounter, FollowsThePluginsGdiObjectsAndTheProcessWindows)
     for (const char* flaw : {"good", "editorgdi"}) {
         Loaded loaded(flaw);
         GuiResourceCounter counter(loaded.module.handle());
-        { HostWindow first(10, 10); } // the system's own per-thread windows come with the first window
+        { HostWindow first(100, 100, 10, 10); } // the system's own per-thread windows come with the first window
         const long windowsBefore = GuiResourceCounter::processWindows();
         for (int i = 0; i < 3; ++i) {
-            HostWindow window(200, 120);
-            ASSERT_NE(window.handle(), nullptr) << "no display? error " << GetLastError();
-            loaded.plugin->dispatch(effEditOpen, 0, 0, window.handle());
+            HostWindow window(100, 100, 200, 120);
+            ASSERT_TRUE(window) << window.failure();
+            loaded.plugin->dispatch(effEditOpen, 0, 0, window.get());
             EXPECT_EQ(window.descendants(), 1);
             // The host window, the editor, and whatever the system adds per top-level window (IME).
             EXPECT_GE(GuiResourceCounter::processWindows(), windowsBefore + 2);

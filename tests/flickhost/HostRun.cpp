@@ -1,6 +1,6 @@
 #include "HostRun.h"
 
-#include "tools/flickhost/ChildProcess.h"
+#include "tools/flickhost/validate/ChildProcess.h"
 
 #include <sstream>
 

@@ -5,7 +5,7 @@
 #include "WavBytes.h"
 
 #include "fixtures/ReferenceModel.h"
-#include "tools/flickhost/WavFile.h"
+#include "tools/flickhost/io/WavFile.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -58,6 +58,7 @@ Input makeInput(Sample kind, int channels, int frames, uint32_t rate, uint32_t s
 struct Param {
     int index;
     float value;
+    const char* name = nullptr; // given by name instead of index, as typed
 };
 
 struct RenderCase {
@@ -83,6 +84,11 @@ const RenderCase kRenders[] = {
     {"MonoOneFrameBlocks", "flickwise_mono.dll", 1, 1, Sample::pcm16, 4097, 44100, 1, false, {{0, 1.0f}, {1, 1.0f}}},
     {"MonoFloatOneHugeBlock", "flickwise_mono.dll", 1, 1, Sample::float32, 1000, 22050, 100000, false,
      {{2, 0.75f}}},
+    // The names as the plug-in reports them ("  leap  "), trimmed; the spaces around a typed name do not count.
+    {"StereoParametersByName", "flickwise_stereo.dll", 2, 2, Sample::pcm16, 3000, 44100, 256, false,
+     {{0, 0.3f, "leap"}, {1, 0.9f, " polarize "}, {2, 1.0f, "implode"}}},
+    {"MonoNamesAndIndicesMixed", "flickwise_mono.dll", 1, 1, Sample::pcm24, 2000, 48000, 128, false,
+     {{1, 1.0f, "polarize"}, {0, 0.2f}}},
 };
 
 void PrintTo(const RenderCase& c, std::ostream* out) { *out << c.name; }
@@ -93,8 +99,8 @@ std::vector<std::string> renderArguments(const RenderCase& c, const TempDir& fol
                                      "--block", std::to_string(c.block)};
     for (const Param& p : c.params) {
         char text[48];
-        std::snprintf(text, sizeof text, "%d=%.9g", p.index, static_cast<double>(p.value));
-        args.insert(args.end(), {"--param", text});
+        std::snprintf(text, sizeof text, "=%.9g", static_cast<double>(p.value));
+        args.insert(args.end(), {"--param", (p.name ? p.name : std::to_string(p.index)) + text});
     }
     if (c.accumulate)
         args.push_back("--accumulate");
@@ -193,6 +199,13 @@ TEST(Render, RefusesBadRequestsInOneLineAndWritesNothing)
         {{stereo, in, out, "--param", "3=0.5"}, 1, "the plug-in has 3 parameters (0 to 2)"},
         {{stereo, in, out, "--param", "1=2"}, 2, "VST 2 parameter values lie between 0 and 1"},
         {{stereo, in, out, "--param", "leap"}, 2, "--param takes INDEX=VALUE"},
+        {{stereo, in, out, "--param", "=0.5"}, 2, "--param takes INDEX=VALUE"},
+        {{stereo, in, out, "--param", "99999999999=0.5"}, 2, "--param takes INDEX=VALUE"},
+        {{stereo, in, out, "--param", "leap=2"}, 2, "VST 2 parameter values lie between 0 and 1"},
+        {{stereo, in, out, "--param", "volume=0.5"},
+         2,
+         "--param volume=0.5: no parameter is named 'volume' (its parameters: leap, polarize, implode) (usage: "},
+        {{stereo, in, out, "--param", "Leap=0.5"}, 2, "no parameter is named 'Leap'"},
         {{stereo, in, out, "--block", "0"}, 2, "--block takes a whole number"},
         {{stereo, in, out, "--block"}, 2, "--block needs a value"},
         {{stereo, in, out, "--frobnicate"}, 2, "unknown option --frobnicate"},

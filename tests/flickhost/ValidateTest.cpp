@@ -80,6 +80,8 @@ const Flawed kFlawed[] = {
     {"overrun", "process-44100", "past the end of a 4096-frame block"},
     {"sharedstate", "reset", "two fresh instances differ at output sample 0"},
     {"race", "param-thread", "while parameters changed: output"},
+    {"threadlocal", "param-thread", "reads 0.500000 after the other thread last set 0."},
+    {"threadlocal", "editor-automation", "reads 0.500000 after automation set 0."},
     {"alloc", "no-alloc", "the first, malloc, in processReplacing, call 1"},
     {"heapalloc", "no-alloc", "the first, HeapAlloc, in processReplacing, call 1"},
     {"noentry", "entry", "exports neither VSTPluginMain nor main"},

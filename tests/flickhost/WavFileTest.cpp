@@ -2,7 +2,7 @@
 // writer against the reader.
 #include "WavBytes.h"
 
-#include "tools/flickhost/WavFile.h"
+#include "tools/flickhost/io/WavFile.h"
 
 #include <gtest/gtest.h>
 

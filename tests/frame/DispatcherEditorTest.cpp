@@ -18,7 +18,7 @@ protected:
 
 TEST_F(DispatcherEditorTest, EditorRequestsReachTheEditorInAHostsOrder)
 {
-    HostWindow host;
+    FrameHost host;
     TestEffect effect;
     TestEditor* editor = effect.testEditor();
 
@@ -81,7 +81,7 @@ TEST_F(DispatcherEditorTest, KeyRequestsCarryTheKeyAndAnswerOneOnlyForAnEditorAn
 
 TEST_F(DispatcherEditorTest, WithoutAnEditorEveryEditorRequestGetsZero)
 {
-    HostWindow host;
+    FrameHost host;
     TestEffect effect(false);
     EXPECT_EQ(effect.getAeffect()->flags & effFlagsHasEditor, 0);
     ERect* untouched = reinterpret_cast<ERect*>(0x1234);
@@ -102,7 +102,7 @@ TEST_F(DispatcherEditorTest, WithoutAnEditorEveryEditorRequestGetsZero)
 
 TEST_F(DispatcherEditorTest, EditGesturesReachTheHostWithTheTag)
 {
-    HostWindow host;
+    FrameHost host;
     TestEffect effect;
     ASSERT_EQ(effect.dispatch(effEditOpen, 0, 0, host.get()), 1);
     Frame* frame = effect.testEditor()->getFrame();
@@ -126,7 +126,7 @@ TEST_F(DispatcherEditorTest, EditGesturesReachTheHostWithTheTag)
 
 TEST_F(DispatcherEditorTest, AFrameWithoutEditorOrEffectReportsNoGesture)
 {
-    HostWindow host;
+    FrameHost host;
     Frame lone(Rect{0, 0, 10, 10}, host.get(), nullptr);
     lone.beginParameterEdit(0);
     EXPECT_FALSE(lone.endParameterEdit(0));

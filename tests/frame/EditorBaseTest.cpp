@@ -86,7 +86,7 @@ TEST_F(EditorBaseTest, BaseOpenStoresTheParentPostsAnUpdateAndAnswersZero)
 
 TEST_F(EditorBaseTest, IdleServesThePostedUpdateOnceAndRedrawsDirtyViews)
 {
-    HostWindow host;
+    FrameHost host;
     TestEffect effect;
     TestEditor* editor = effect.testEditor();
     ASSERT_TRUE(editor->open(host.get()));
@@ -142,7 +142,7 @@ TEST_F(EditorBaseTest, KeyHooksAnswerNotUsedAndTheWheelIsRefusedWhileClosed)
 
 TEST_F(EditorBaseTest, EffEditIdleInsideTheHostsIdleReturnsAtOnce)
 {
-    HostWindow host;
+    FrameHost host;
     TestEffect effect;
     TestEditor* editor = effect.testEditor();
     ASSERT_TRUE(editor->open(host.get()));
@@ -242,7 +242,7 @@ TEST_F(EditorBaseTest, BackToBackPassesSleepEachTimeAndIdleTheHostEvery52Ms)
 
 TEST_F(EditorBaseTest, TheHostIdleDispatchesOneWaitingPaintAtMost)
 {
-    HostWindow host;
+    FrameHost host;
     TestEffect first;
     TestEffect second;
     ASSERT_TRUE(first.testEditor()->open(host.get()));
@@ -317,7 +317,7 @@ TEST_F(EditorBaseTest, OleIsInitialisedForTheEditorsLifeAndOnlyBalancedWhenItWas
 
 TEST_F(EditorBaseTest, DestroyingTheEditorWithTheWindowOpenTakesTheWindowWithIt)
 {
-    HostWindow host;
+    FrameHost host;
     auto effect = new TestEffect;
     ASSERT_EQ(effect->dispatch(effEditOpen, 0, 0, host.get()), 1);
     bool probeDestroyed = false;

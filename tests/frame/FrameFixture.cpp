@@ -12,57 +12,7 @@ namespace fwtest {
 
 COLORREF backgroundPixel(int32_t x, int32_t y) { return RGB(12 + x, 200 - y, 40); }
 
-namespace {
-
-const char* hostClassName()
-{
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA host{};
-        host.lpfnWndProc = DefWindowProcA;
-        host.hInstance = GetModuleHandleA(nullptr);
-        host.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        host.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        host.lpszClassName = "FlickwiseTestHost";
-        RegisterClassA(&host);
-        registered = true;
-    }
-    return "FlickwiseTestHost";
-}
-
-} // namespace
-
-HostWindow::HostWindow(int32_t x, int32_t y, bool topMost, int32_t width, int32_t height)
-{
-    RECT outer{0, 0, width, height};
-    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
-    window = CreateWindowExA(topMost ? WS_EX_TOPMOST : 0, hostClassName(), "Flickwise test host",
-                             WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, outer.right - outer.left,
-                             outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (window) {
-        UpdateWindow(window);
-        pump();
-    }
-}
-
-HostWindow::~HostWindow() { destroy(); }
-
-void HostWindow::destroy()
-{
-    if (window)
-        DestroyWindow(window);
-    window = nullptr;
-    pump();
-}
-
-void pump()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
+void pump() { HostWindow::pump(); }
 
 void pumpFor(DWORD milliseconds)
 {

@@ -9,6 +9,7 @@
 #include "controls/EditorBase.h"
 #include "gui/GuiTypes.h"
 #include "gui/View.h"
+#include "tools/flickhost/window/HostWindow.h"
 #include "vst/AudioEffectX.h"
 
 #include <windows.h>
@@ -25,22 +26,15 @@ constexpr int32_t kBackgroundWidth = 60;
 constexpr int32_t kBackgroundHeight = 40;
 COLORREF backgroundPixel(int32_t x, int32_t y);
 
-// A host's editor window: top-level, captioned, visible. Tests that move the one
+// flickhost's host window where these tests want it: tests that move the one
 // cursor use (100, 100) and stay on top; the others keep out of its way.
-class HostWindow {
+class FrameHost : public HostWindow {
 public:
-    explicit HostWindow(int32_t x = 700, int32_t y = 100, bool topMost = false, int32_t width = 500,
-                        int32_t height = 480);
-    ~HostWindow();
-    HostWindow(const HostWindow&) = delete;
-    HostWindow& operator=(const HostWindow&) = delete;
-
-    HWND get() const { return window; }
-    // What a host does with its window, possibly before it closes the editor.
-    void destroy();
-
-private:
-    HWND window;
+    explicit FrameHost(int32_t x = 700, int32_t y = 100, bool topMost = false, int32_t width = 500,
+                       int32_t height = 480)
+        : HostWindow(x, y, width, height, HostWindowStyle{"Flickwise test host", topMost, false})
+    {
+    }
 };
 
 // Dispatches every message waiting for this thread.

@@ -2,8 +2,8 @@
 // cursor position relative to the child window, and the wheel entry.
 #include "FrameFixture.h"
 
-#include "fixtures/win/InputSender.h"
 #include "gui/Frame.h"
+#include "tools/flickhost/window/InputSender.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
         return p;
     }
 
-    HostWindow host{100, 100, true};
+    FrameHost host{100, 100, true};
     std::unique_ptr<Frame> frame;
 };
 
@@ -76,6 +76,7 @@ TEST_F(FrameInputTest, ARealClickReachesTheTopMostMouseEnabledViewAtTheClientPoi
         EXPECT_EQ(click.expected->lastWhere.y, click.y);
     }
     EXPECT_EQ(disabled->mouseDowns, 0);
+    EXPECT_EQ(input.failure(), "");
 }
 
 TEST_F(FrameInputTest, MousePositionIsRelativeToTheChildWindowAndTheViewUnderItIgnoresTheMouseFlag)

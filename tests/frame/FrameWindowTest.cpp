@@ -7,7 +7,7 @@
 #include "gui/Frame.h"
 #include "gui/WindowClass.h"
 #include "module/ModuleInstance.h"
-#include "tools/flickhost/GuiResourceCounter.h"
+#include "tools/flickhost/probes/GuiResourceCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
         return frame;
     }
 
-    HostWindow host;
+    FrameHost host;
 };
 
 TEST_F(FrameWindowTest, ClassIsPluginAndTheModuleHandleInLowerCaseHex)

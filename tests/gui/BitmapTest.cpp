@@ -5,9 +5,9 @@
 
 #include "GuiArt.h"
 #include "fixtures/win/ChildWindow.h"
-#include "fixtures/win/HostWindow.h"
 #include "fixtures/win/MemorySurface.h"
 #include "module/ModuleInstance.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -278,7 +278,7 @@ TEST(BitmapMask, BuildMaskSetsABitExactlyWhereTheImageHasTheKey)
 TEST(BitmapDraw, MaskedDrawOnAWindowLeavesOutTheKey)
 {
     HostWindow host(100, 100, 200, 220);
-    ASSERT_TRUE(host);
+    ASSERT_TRUE(host) << host.failure();
     ChildWindow child(host.get(), Rect{0, 0, 200, 220});
     ASSERT_TRUE(child);
     HostWindow::pump();

@@ -3,15 +3,15 @@
 #include "gui/Canvas.h"
 
 #include "fixtures/win/ChildWindow.h"
-#include "fixtures/win/HostWindow.h"
-#include "fixtures/win/InputSender.h"
+#include "tools/flickhost/window/HostWindow.h"
+#include "tools/flickhost/window/InputSender.h"
 
 #include <gtest/gtest.h>
 
 TEST(CanvasInput, LeftButtonWithControlHeldPollsAs17AtTheCursorsWindowPoint)
 {
     HostWindow host(100, 100, 300, 200);
-    ASSERT_TRUE(host);
+    ASSERT_TRUE(host) << host.failure();
     ChildWindow child(host.get(), Rect{0, 0, 300, 200});
     ASSERT_TRUE(child);
     host.activate();
@@ -47,4 +47,5 @@ TEST(CanvasInput, LeftButtonWithControlHeldPollsAs17AtTheCursorsWindowPoint)
         EXPECT_EQ(canvas.pollMouseButtons(), 0);
     }
     ReleaseDC(child.get(), dc);
+    EXPECT_EQ(input.failure(), "");
 }

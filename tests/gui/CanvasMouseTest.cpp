@@ -4,8 +4,8 @@
 #include "gui/OffscreenCanvas.h"
 
 #include "fixtures/win/ChildWindow.h"
-#include "fixtures/win/HostWindow.h"
 #include "fixtures/win/ScriptedMouse.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST(CanvasMouse, EachPollReadsTheSixKeysInOrderAtTheMomentOfAsking)
 TEST(CanvasMouse, PositionIsRelativeToTheWindowAsItWasWhenTheCanvasWasMade)
 {
     HostWindow host(100, 100, 300, 200);
-    ASSERT_TRUE(host);
+    ASSERT_TRUE(host) << host.failure();
     ChildWindow child(host.get(), Rect{0, 0, 300, 200});
     ASSERT_TRUE(child);
     RECT screen{};

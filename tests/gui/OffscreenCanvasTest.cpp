@@ -6,8 +6,8 @@
 #include "gui/Frame.h"
 
 #include "GuiArt.h"
-#include "fixtures/win/HostWindow.h"
 #include "fixtures/win/MemorySurface.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +151,7 @@ TEST(OffscreenCanvas, OddSizesGiveACanvasThatDrawsHarmlessly)
 TEST(OffscreenCanvas, ForARealFrameItMatchesTheFramesWindowAndCopiesOntoIt)
 {
     HostWindow host(100, 100, 417, 403);
-    ASSERT_TRUE(host);
+    ASSERT_TRUE(host) << host.failure();
     Frame* frame = new Frame(Rect{0, 0, 417, 403}, host.get(), nullptr);
     ASSERT_NE(frame->getWindow(), nullptr);
     HostWindow::pump();

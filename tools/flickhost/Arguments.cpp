@@ -38,6 +38,17 @@ Arguments::Arguments(const std::vector<std::string>& args, std::initializer_list
     }
 }
 
+bool Arguments::complete(size_t count, const std::string& wrongCount, std::string& error) const
+{
+    if (!ok())
+        error = error_;
+    else if (positionals_.size() != count)
+        error = wrongCount;
+    else
+        return true;
+    return false;
+}
+
 bool Arguments::has(const std::string& option) const
 {
     for (const auto& entry : options_)

@@ -13,6 +13,8 @@ public:
               std::initializer_list<const char*> flagOptions);
 
     bool ok() const { return error_.empty(); }
+    // ok() with exactly count positionals; else false with the error, or with wrongCount.
+    bool complete(size_t count, const std::string& wrongCount, std::string& error) const;
     const std::string& error() const { return error_; }
     const std::vector<std::string>& positionals() const { return positionals_; }
 

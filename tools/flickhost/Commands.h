@@ -25,11 +25,11 @@ struct Command {
 inline constexpr Command kCommands[] = {
     {"info", "info PLUGIN.dll", runInfo},
     {"render",
-     "render PLUGIN.dll IN.wav OUT.wav [--param INDEX=VALUE]... [--block N] [--accumulate] [--log FILE]",
+     "render PLUGIN.dll IN.wav OUT.wav [--param INDEX|NAME=VALUE]... [--block N] [--accumulate] [--log FILE]",
      runRender},
     {"validate", "validate PLUGIN.dll [--seed N] [--quick] [--check NAME]... [--timeout SECONDS]", runValidate},
     {"editor",
-     "editor PLUGIN.dll --screenshot FILE.png [--param I=V]... [--click X,Y[,ctrl|shift|right]]... "
+     "editor PLUGIN.dll --screenshot FILE.png [--param INDEX|NAME=VALUE]... [--click X,Y[,ctrl|shift|right]]... "
      "[--drag X0,Y0:X1,Y1]...",
      runEditor},
 };

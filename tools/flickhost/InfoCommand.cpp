@@ -2,8 +2,8 @@
 // processing audio or opening its editor.
 #include "Arguments.h"
 #include "Commands.h"
-#include "CommonCapabilities.h"
-#include "PluginInstance.h"
+#include "tools/flickhost/host/CommonCapabilities.h"
+#include "tools/flickhost/host/PluginInstance.h"
 
 #include <cstdio>
 #include <cstring>
@@ -158,11 +158,9 @@ void printCanDo(const PluginInstance& plugin)
 int runInfo(const CommandArgs& args)
 {
     const Arguments parsed(args, {}, {});
-    if (!parsed.ok())
-        return reportUsage(kCommand, parsed.error());
-    if (parsed.positionals().size() != 1)
-        return reportUsage(kCommand, "info takes one PLUGIN.dll");
     std::string error;
+    if (!parsed.complete(1, "info takes one PLUGIN.dll", error))
+        return reportUsage(kCommand, error);
     PluginModule module;
     if (!module.load(parsed.positionals()[0], error))
         return reportError(error);

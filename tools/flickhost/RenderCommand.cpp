@@ -1,11 +1,12 @@
-// flickhost render PLUGIN.dll IN.wav OUT.wav [--param INDEX=VALUE]... [--block N] [--accumulate] [--log FILE]
+// flickhost render PLUGIN.dll IN.wav OUT.wav [--param INDEX|NAME=VALUE]... [--block N] [--accumulate] [--log FILE]
 #include "Arguments.h"
-#include "CallLog.h"
 #include "Commands.h"
-#include "HostCallback.h"
-#include "PluginInstance.h"
-#include "Renderer.h"
-#include "WavFile.h"
+#include "ParameterArguments.h"
+#include "tools/flickhost/host/CallLog.h"
+#include "tools/flickhost/host/HostCallback.h"
+#include "tools/flickhost/host/PluginInstance.h"
+#include "tools/flickhost/host/Renderer.h"
+#include "tools/flickhost/io/WavFile.h"
 
 #include <windows.h>
 
@@ -15,39 +16,17 @@ namespace {
 
 constexpr const char* kCommand = "render";
 
-bool parseParameter(const std::string& text, std::pair<long long, float>& parameter, std::string& error)
-{
-    const size_t equals = text.find('=');
-    if (equals == std::string::npos || !Arguments::parseInteger(text.substr(0, equals), 0, 0x7FFFFFFF,
-                                                                parameter.first) ||
-        !Arguments::parseFloat(text.substr(equals + 1), parameter.second)) {
-        error = "--param takes INDEX=VALUE, e.g. 1=0.25; got '" + text + "'";
-        return false;
-    }
-    if (parameter.second < 0.0f || parameter.second > 1.0f) {
-        error = "--param " + text + ": VST 2 parameter values lie between 0 and 1";
-        return false;
-    }
-    return true;
-}
-
 struct Request {
     std::string plugin, input, output, log;
     RenderSettings settings;
-    std::vector<std::pair<long long, float>> parameters;
+    ParameterArguments parameters;
 };
 
 bool parseRequest(const CommandArgs& args, Request& request, std::string& error)
 {
     const Arguments parsed(args, {"--param", "--block", "--log"}, {"--accumulate"});
-    if (!parsed.ok()) {
-        error = parsed.error();
+    if (!parsed.complete(3, "render takes PLUGIN.dll IN.wav OUT.wav", error))
         return false;
-    }
-    if (parsed.positionals().size() != 3) {
-        error = "render takes PLUGIN.dll IN.wav OUT.wav";
-        return false;
-    }
     request.plugin = parsed.positionals()[0];
     request.input = parsed.positionals()[1];
     request.output = parsed.positionals()[2];
@@ -59,27 +38,7 @@ bool parseRequest(const CommandArgs& args, Request& request, std::string& error)
         return false;
     }
     request.settings.blockSize = static_cast<VstInt32>(block);
-    for (const std::string& text : parsed.values("--param")) {
-        std::pair<long long, float> parameter;
-        if (!parseParameter(text, parameter, error))
-            return false;
-        request.parameters.push_back(parameter);
-    }
-    return true;
-}
-
-bool checkParameters(const Request& request, const AEffect& effect, RenderSettings& settings, std::string& error)
-{
-    for (const auto& parameter : request.parameters) {
-        if (parameter.first >= effect.numParams) {
-            error = "--param " + std::to_string(parameter.first) + ": the plug-in has " +
-                    std::to_string(effect.numParams) + " parameters (0 to " + std::to_string(effect.numParams - 1) +
-                    ")";
-            return false;
-        }
-        settings.parameters.emplace_back(static_cast<VstInt32>(parameter.first), parameter.second);
-    }
-    return true;
+    return request.parameters.parse(parsed, error);
 }
 
 double seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
@@ -112,8 +71,8 @@ int runRender(const CommandArgs& args)
         return reportError(error);
     plugin->dispatch(effOpen);
     RenderSettings settings = request.settings;
-    if (!checkParameters(request, *plugin->effect(), settings, error))
-        return reportError(error);
+    if (const int failed = request.parameters.resolve(kCommand, *plugin, settings.parameters))
+        return failed;
     if (!Renderer::channelsFit(input.channels.size(), plugin->effect()->numInputs, error))
         return reportError(request.input + ": " + error);
 

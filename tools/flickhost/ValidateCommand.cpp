@@ -1,7 +1,7 @@
 // flickhost validate PLUGIN.dll [--seed N] [--quick] [--check NAME]... [--timeout SECONDS]
 #include "Arguments.h"
 #include "Commands.h"
-#include "Validator.h"
+#include "tools/flickhost/validate/Validator.h"
 
 #include <windows.h>
 
@@ -14,10 +14,9 @@ constexpr const char* kCommand = "validate";
 int runValidate(const CommandArgs& args)
 {
     const Arguments parsed(args, {"--seed", "--check", "--timeout", "--run-check"}, {"--quick"});
-    if (!parsed.ok())
-        return reportUsage(kCommand, parsed.error());
-    if (parsed.positionals().size() != 1)
-        return reportUsage(kCommand, "validate takes one PLUGIN.dll");
+    std::string error;
+    if (!parsed.complete(1, "validate takes one PLUGIN.dll", error))
+        return reportUsage(kCommand, error);
     Validator::Options options;
     options.plugin = parsed.positionals()[0];
     options.quick = parsed.has("--quick");

@@ -14,6 +14,7 @@ enum class Flaw {
     overrun,      // blocks longer than announced write one sample past the end
     sharedstate,  // dither noise from a generator that all instances share
     race,         // setParameter rebuilds a gain table that processing reads
+    threadlocal,  // a value set on another thread lands in that thread's own copy
     alloc,        // processReplacing allocates a scratch vector
     heapalloc,    // processReplacing calls HeapAlloc and HeapFree
     hang,         // effGetNumMidiInputChannels never returns

@@ -44,7 +44,7 @@ void copy(void* ptr, const char* text, size_t limit)
 
 } // namespace
 
-TestPlugin::TestPlugin(audioMasterCallback host) : host(host)
+TestPlugin::TestPlugin(audioMasterCallback host) : host(host), ownerThread(GetCurrentThreadId())
 {
     parameters[0] = 0.5f;
     parameters[1] = 1.0f;
@@ -218,6 +218,11 @@ void TestPlugin::setParameter(VstInt32 index, float value)
         previousGain = parameter(0);
     if (kFlaw == Flaw::quantize)
         value = std::round(value * 64.0f) / 64.0f;
+    if (kFlaw == Flaw::threadlocal && GetCurrentThreadId() != ownerThread) {
+        [[maybe_unused]] thread_local float stray[kNumParams];
+        stray[index] = value;
+        return;
+    }
     parameters[index].store(value, std::memory_order_relaxed);
     if (kFlaw == Flaw::race && index == 0) {
         // The table is torn down before it is rebuilt, while processing may read it.

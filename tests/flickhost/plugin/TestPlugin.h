@@ -46,6 +46,7 @@ private:
     audioMasterCallback host;
     std::atomic<float> parameters[kNumParams];
     float previousGain = 0.5f;
+    unsigned long ownerThread; // the thread that made the instance
     char programName[32] = "default";
     float sampleRate = 44100.0f;
     VstInt32 blockSize = 1024;

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "Check.h"
-#include "PluginInstance.h"
+#include "tools/flickhost/host/PluginInstance.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CheckSubject {
 public:
@@ -20,11 +21,16 @@ public:
     // The same, not yet opened: the record just as the entry point returned it.
     std::unique_ptr<PluginInstance> rawInstance() const;
 
-    bool hasEditor() const { return flags & 1; }
+    bool hasEditor() const { return (flags & effFlagsHasEditor) != 0; }
     int flagsAtLoad() const { return flags; }
 
     // Every parameter's value, name, label and value text, one line each, and the program name.
     static std::string parameterState(const PluginInstance& instance);
+    // After another thread set parameters: "" when each one's last value (negative
+    // for none) reads back as if set here, else the first that does not, worded
+    // "parameter I reads X after <setter> V<where>".
+    static std::string lastValuesHeld(const PluginInstance& instance, const std::vector<float>& last,
+                                      const std::string& setter, const std::string& where = "");
 
 private:
     PluginModule plugin;

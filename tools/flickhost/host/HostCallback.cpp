@@ -14,10 +14,13 @@ std::atomic<long> counts[audioMasterEndEdit + 1];
 
 constexpr const char* kHostCanDo[] = {"startStopProcess"};
 
-void copyText(void* ptr, const char* text)
+// The vendor and product texts, into the plug-in's buffer of the interface's length.
+template <size_t Size>
+void copyText(void* ptr, const char (&text)[Size])
 {
+    static_assert(Size <= kVstMaxVendorStrLen + 1 && Size <= kVstMaxProductStrLen + 1, "within the buffer");
     if (ptr)
-        std::strcpy(static_cast<char*>(ptr), text); // Hosts give 64 + 1 bytes; these texts are short.
+        std::memcpy(ptr, text, Size);
 }
 
 VstIntPtr answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)

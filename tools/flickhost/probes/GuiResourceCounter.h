@@ -9,10 +9,11 @@
 // One counter at a time.
 #pragma once
 
+#include "ImportHooks.h"
+
 #include <windows.h>
 
-#include <utility>
-#include <vector>
+#include <memory>
 
 class GuiResourceCounter {
 public:
@@ -31,12 +32,11 @@ public:
 
     Counts now() const;
     // How many GDI imports of the plug-in are watched.
-    size_t watchedFunctions() const { return patched.size(); }
+    size_t watchedFunctions() const;
 
     // Every window of this process: top-level, message-only and their descendants.
     static long processWindows();
 
 private:
-    std::vector<std::pair<void**, void*>> patched;
-    bool owner = false;
+    std::unique_ptr<ImportHooks> hooks; // only while this is the one counter
 };

@@ -7,8 +7,11 @@
 // other modules and from other threads are not counted. One counter at a time.
 #pragma once
 
+#include "ImportHooks.h"
+
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,7 @@ public:
     AllocationCounter& operator=(const AllocationCounter&) = delete;
 
     // "malloc (msvcrt.dll)", ... : the imports now being watched.
-    const std::vector<std::string>& watched() const { return names; }
+    const std::vector<std::string>& watched() const;
     // Count from now on, on the calling thread only.
     void arm();
     void disarm();
@@ -30,7 +33,5 @@ public:
     std::string firstCall() const;
 
 private:
-    std::vector<std::pair<void**, void*>> patched;
-    std::vector<std::string> names;
-    bool owner = false;
+    std::unique_ptr<ImportHooks> hooks; // only while this is the one counter
 };

@@ -1,5 +1,6 @@
 #include "CheckSubject.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -51,4 +52,21 @@ std::string CheckSubject::parameterState(const PluginInstance& instance)
         state += line;
     }
     return state + "program name '" + instance.text(effGetProgramName) + "'\n";
+}
+
+std::string CheckSubject::lastValuesHeld(const PluginInstance& instance, const std::vector<float>& last,
+                                         const std::string& setter, const std::string& where)
+{
+    for (size_t i = 0; i < last.size(); ++i) {
+        const auto index = static_cast<VstInt32>(i);
+        if (last[i] < 0.0f)
+            continue;
+        const float got = instance.getParameter(index);
+        instance.setParameter(index, last[i]);
+        const float expected = instance.getParameter(index);
+        if (!(got == expected || (std::isnan(got) && std::isnan(expected))))
+            return "parameter " + std::to_string(i) + " reads " + std::to_string(got) + " after " + setter + " " +
+                   std::to_string(last[i]) + where;
+    }
+    return "";
 }

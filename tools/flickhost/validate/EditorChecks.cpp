@@ -1,13 +1,13 @@
 // editor-*: the editor as hosts drive it, in a real top-level host window.
 // They run only when the plug-in sets effFlagsHasEditor, and need a display.
-#include "BlockProcessor.h"
 #include "Check.h"
 #include "CheckSubject.h"
 #include "CrashGuard.h"
-#include "GuiResourceCounter.h"
-#include "HostCallback.h"
-#include "HostWindow.h"
 #include "TestSignal.h"
+#include "tools/flickhost/host/BlockProcessor.h"
+#include "tools/flickhost/host/HostCallback.h"
+#include "tools/flickhost/probes/GuiResourceCounter.h"
+#include "tools/flickhost/window/HostWindow.h"
 
 #include <atomic>
 #include <clocale>
@@ -16,6 +16,11 @@
 #include <thread>
 
 namespace {
+
+// Where and how a typical host opens its editor window.
+constexpr int kHostX = 100;
+constexpr int kHostY = 100;
+constexpr HostWindowStyle kHostStyle{"flickhost", false, true};
 
 struct Size {
     int width = 0;
@@ -33,19 +38,20 @@ bool editorSize(const PluginInstance& plugin, Size& size)
     return size.width > 0 && size.height > 0 && size.width <= 8192 && size.height <= 8192;
 }
 
-Size windowSize(const PluginInstance& plugin)
+// A host window of the editor's size, or 400 x 300 when it gives none.
+HostWindow hostWindowFor(const PluginInstance& plugin)
 {
     Size size;
     if (!editorSize(plugin, size))
         size = {400, 300};
-    return size;
+    return HostWindow(kHostX, kHostY, size.width, size.height, kHostStyle);
 }
 
 void idle(const PluginInstance& plugin, int times, DWORD pause)
 {
     for (int i = 0; i < times; ++i) {
         plugin.dispatch(effEditIdle);
-        HostWindow::pumpMessages();
+        HostWindow::pump();
         if (pause)
             Sleep(pause);
     }
@@ -53,11 +59,11 @@ void idle(const PluginInstance& plugin, int times, DWORD pause)
 
 std::string open(const PluginInstance& plugin, const HostWindow& window, const char* when)
 {
-    if (!window.handle())
+    if (!window.get())
         throw CheckFailure("the validator could not create a host window (no display?)");
     CrashGuard::setContext("effEditOpen (%s)", when);
-    const VstIntPtr opened = plugin.dispatch(effEditOpen, 0, 0, window.handle());
-    HostWindow::pumpMessages();
+    const VstIntPtr opened = plugin.dispatch(effEditOpen, 0, 0, window.get());
+    HostWindow::pump();
     if (!opened && window.descendants() == 0)
         return std::string("effEditOpen (") + when + ") answered 0 and made no window";
     return "";
@@ -67,7 +73,7 @@ std::string close(const PluginInstance& plugin, const HostWindow& window, const 
 {
     CrashGuard::setContext("effEditClose (%s)", when);
     plugin.dispatch(effEditClose);
-    HostWindow::pumpMessages();
+    HostWindow::pump();
     const long left = window.descendants();
     if (left > 0)
         return std::to_string(left) + " window" + (left == 1 ? "" : "s") + " left in the host window after effEditClose (" +
@@ -78,8 +84,7 @@ std::string close(const PluginInstance& plugin, const HostWindow& window, const 
 // Open, idle for a while, close: "" or the first fault.
 std::string cycle(const PluginInstance& plugin, const char* when, int idles = 10)
 {
-    const Size size = windowSize(plugin);
-    HostWindow window(size.width, size.height);
+    HostWindow window = hostWindowFor(plugin);
     std::string fault = open(plugin, window, when);
     if (!fault.empty())
         return fault;
@@ -171,7 +176,7 @@ CheckOutcome checkEditorOpenCold(const CheckContext& context)
     Size before;
     const bool sizedBefore = editorSize(*plugin, before);
     const Size size = sizedBefore ? before : Size{400, 300};
-    HostWindow window(size.width, size.height);
+    HostWindow window(kHostX, kHostY, size.width, size.height, kHostStyle);
     std::string fault = open(*plugin, window, "cold");
     if (!fault.empty())
         return CheckOutcome::fail(fault);
@@ -203,8 +208,8 @@ CheckOutcome checkEditorOpenWarm(const CheckContext& context)
     if (!fault.empty())
         return CheckOutcome::fail(fault);
     // Two editors open at once, as with two instances in a host's project.
-    const Size size = windowSize(*first);
-    HostWindow windowA(size.width, size.height), windowB(size.width, size.height);
+    HostWindow windowA = hostWindowFor(*first);
+    HostWindow windowB = hostWindowFor(*first);
     fault = open(*first, windowA, "two at once");
     if (fault.empty())
         fault = open(*second, windowB, "two at once");
@@ -226,20 +231,20 @@ CheckOutcome checkEditorOpenTwice(const CheckContext& context)
     if (!subject)
         return kNoEditor;
     std::unique_ptr<PluginInstance> plugin = subject->instance();
-    const Size size = windowSize(*plugin);
-    HostWindow first(size.width, size.height), second(size.width, size.height);
+    HostWindow first = hostWindowFor(*plugin);
+    HostWindow second = hostWindowFor(*plugin);
     std::string fault = open(*plugin, first, "first");
     if (!fault.empty())
         return CheckOutcome::fail(fault);
     idle(*plugin, 3, 5);
     CrashGuard::setContext("a second effEditOpen, into another window, without effEditClose");
-    plugin->dispatch(effEditOpen, 0, 0, second.handle());
-    HostWindow::pumpMessages();
+    plugin->dispatch(effEditOpen, 0, 0, second.get());
+    HostWindow::pump();
     CrashGuard::setContext("effEditIdle after the second effEditOpen");
     idle(*plugin, 3, 5);
     CrashGuard::setContext("effEditClose after two opens");
     plugin->dispatch(effEditClose);
-    HostWindow::pumpMessages();
+    HostWindow::pump();
     const long left = first.descendants() + second.descendants();
     if (left > 0)
         return CheckOutcome::fail(std::to_string(left) + " window(s) left after two effEditOpen and one effEditClose");
@@ -276,8 +281,7 @@ CheckOutcome checkEditorAutomation(const CheckContext& context)
         return kNoEditor;
     std::unique_ptr<PluginInstance> plugin = subject->instance();
     const VstInt32 count = plugin->effect()->numParams;
-    const Size size = windowSize(*plugin);
-    HostWindow window(size.width, size.height);
+    HostWindow window = hostWindowFor(*plugin);
     std::string fault = open(*plugin, window, "for automation");
     if (!fault.empty())
         return CheckOutcome::fail(fault);
@@ -310,16 +314,9 @@ CheckOutcome checkEditorAutomation(const CheckContext& context)
         return CheckOutcome::fail("the plug-in answered host automation with " + std::to_string(echoes) +
                                   " automate/beginEdit/endEdit calls back to the host (a feedback loop in hosts)");
     // Each last value must read as if set here, with no editor in between (param-fuzz judges the values as such).
-    for (VstInt32 i = 0; i < count; ++i) {
-        const float value = last[static_cast<size_t>(i)];
-        if (value < 0.0f)
-            continue;
-        const float got = plugin->getParameter(i);
-        plugin->setParameter(i, value);
-        if (got != plugin->getParameter(i))
-            return CheckOutcome::fail("parameter " + std::to_string(i) + " reads " + std::to_string(got) +
-                                      " after automation set " + std::to_string(value) + " with the editor open");
-    }
+    const std::string lost = CheckSubject::lastValuesHeld(*plugin, last, "automation set", " with the editor open");
+    if (!lost.empty())
+        return CheckOutcome::fail(lost);
     if (!fault.empty())
         return CheckOutcome::fail(fault);
     return CheckOutcome::pass("100 automation steps 10 ms apart from another thread, editor open and idled: values "
@@ -333,8 +330,7 @@ CheckOutcome checkEditorLocale(const CheckContext& context)
         return kNoEditor;
     std::unique_ptr<PluginInstance> plugin = subject->instance();
     const std::string before = locales();
-    const Size size = windowSize(*plugin);
-    HostWindow window(size.width, size.height);
+    HostWindow window = hostWindowFor(*plugin);
     std::string fault = open(*plugin, window, "locale");
     if (!fault.empty())
         return CheckOutcome::fail(fault);

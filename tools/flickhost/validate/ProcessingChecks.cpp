@@ -1,11 +1,11 @@
 // process-44100/48000/96000, reset, param-thread, no-alloc: what the audio
 // thread sees. Blocks run through every way of processing the plug-in offers.
-#include "AllocationCounter.h"
-#include "BlockProcessor.h"
 #include "Check.h"
 #include "CheckSubject.h"
 #include "CrashGuard.h"
 #include "TestSignal.h"
+#include "tools/flickhost/host/BlockProcessor.h"
+#include "tools/flickhost/probes/AllocationCounter.h"
 
 #include <windows.h>
 
@@ -230,17 +230,9 @@ CheckOutcome checkParameterThread(const CheckContext& context)
     if (!fault.empty())
         return CheckOutcome::fail("block " + std::to_string(blocks) + " while parameters changed: " + fault);
     // The last value from the other thread must read as if set here.
-    for (VstInt32 i = 0; i < count; ++i) {
-        const float value = lastSet[static_cast<size_t>(i)];
-        if (value < 0.0f)
-            continue;
-        const float got = plugin->getParameter(i);
-        plugin->setParameter(i, value);
-        const float expected = plugin->getParameter(i);
-        if (!(got == expected || (std::isnan(got) && std::isnan(expected))))
-            return CheckOutcome::fail("parameter " + std::to_string(i) + " reads " + std::to_string(got) +
-                                      " after the other thread last set " + std::to_string(value));
-    }
+    const std::string lost = CheckSubject::lastValuesHeld(*plugin, lastSet, "the other thread last set");
+    if (!lost.empty())
+        return CheckOutcome::fail(lost);
     return CheckOutcome::pass(std::to_string(calls.load()) + " setParameter calls from a second thread during " +
                               std::to_string(blocks) + " blocks: output finite, last values intact");
 }

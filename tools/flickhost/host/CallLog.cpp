@@ -1,6 +1,6 @@
 #include "CallLog.h"
 
-#include "AtomicFile.h"
+#include "tools/flickhost/io/AtomicFile.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "Check.h"
 #include "CheckSubject.h"
 #include "CrashGuard.h"
-#include "GuardedBuffer.h"
+#include "tools/flickhost/probes/GuardedBuffer.h"
 
 #include <cfloat>
 #include <cmath>
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t kParameterTextLimit = 9; // kVstMaxParamStrLen and the terminator
+constexpr size_t kParameterTextLimit = kVstMaxParamStrLen + 1; // and the terminator
 
 std::vector<float> fuzzValues(std::mt19937& random, int randomCount)
 {
@@ -132,7 +132,7 @@ CheckOutcome checkParameterRoundTrip(const CheckContext& context)
         // Two passes, so that a text that lags one change behind shows.
         setRandomValues(*original, random);
         setRandomValues(*original, random);
-        char name[25];
+        char name[kVstMaxProgNameLen + 1];
         std::snprintf(name, sizeof name, "flickhost %u", static_cast<unsigned>(random() % 10000));
         original->dispatch(effSetProgramName, 0, 0, name);
         const std::string saved = CheckSubject::parameterState(*original);
@@ -146,7 +146,7 @@ CheckOutcome checkParameterRoundTrip(const CheckContext& context)
         for (size_t i = 0; i < values.size(); ++i)
             restored->setParameter(static_cast<VstInt32>(i), values[i]);
         char restoredName[64] = {};
-        std::strncpy(restoredName, programName.c_str(), 24);
+        std::strncpy(restoredName, programName.c_str(), kVstMaxProgNameLen);
         restored->dispatch(effSetProgramName, 0, 0, restoredName);
         const std::string change = firstDifference(saved, CheckSubject::parameterState(*restored));
         if (!change.empty())

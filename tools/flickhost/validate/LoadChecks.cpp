@@ -2,8 +2,8 @@
 // instance shows the same record and gives the same answers.
 #include "Check.h"
 #include "CheckSubject.h"
-#include "CommonCapabilities.h"
 #include "CrashGuard.h"
+#include "tools/flickhost/host/CommonCapabilities.h"
 
 #include <cstdio>
 #include <cstring>

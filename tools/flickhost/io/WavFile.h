@@ -3,7 +3,7 @@
 // float by dividing by 2^15 or 2^23, which is exact.
 #pragma once
 
-#include "AudioData.h"
+#include "tools/flickhost/host/AudioData.h"
 
 #include <cstdint>
 #include <string>

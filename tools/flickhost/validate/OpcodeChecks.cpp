@@ -5,7 +5,7 @@
 #include "Check.h"
 #include "CheckSubject.h"
 #include "CrashGuard.h"
-#include "GuardedBuffer.h"
+#include "tools/flickhost/probes/GuardedBuffer.h"
 
 #include <cstdio>
 #include <iterator>
@@ -13,26 +13,23 @@
 
 namespace {
 
-constexpr VstInt32 kLastOpcode = 80;
+// One past the last opcode of VST 2.4, so that an unknown request is tried too.
+constexpr VstInt32 kLastOpcode = effGetNumMidiOutputChannels + 1;
 
-constexpr const char* kOpcodeNames[kLastOpcode + 1] = {
-    "effOpen", "effClose", "effSetProgram", "effGetProgram", "effSetProgramName", "effGetProgramName",
-    "effGetParamLabel", "effGetParamDisplay", "effGetParamName", "effGetVu", "effSetSampleRate", "effSetBlockSize",
-    "effMainsChanged", "effEditGetRect", "effEditOpen", "effEditClose", "effEditDraw", "effEditMouse", "effEditKey",
-    "effEditIdle", "effEditTop", "effEditSleep", "effIdentify", "effGetChunk", "effSetChunk", "effProcessEvents",
-    "effCanBeAutomated", "effString2Parameter", "effGetNumProgramCategories", "effGetProgramNameIndexed",
-    "effCopyProgram", "effConnectInput", "effConnectOutput", "effGetInputProperties", "effGetOutputProperties",
-    "effGetPlugCategory", "effGetCurrentPosition", "effGetDestinationBuffer", "effOfflineNotify",
-    "effOfflinePrepare", "effOfflineRun", "effProcessVarIo", "effSetSpeakerArrangement",
-    "effSetBlockSizeAndSampleRate", "effSetBypass", "effGetEffectName", "effGetErrorText", "effGetVendorString",
-    "effGetProductString", "effGetVendorVersion", "effVendorSpecific", "effCanDo", "effGetTailSize", "effIdle",
-    "effGetIcon", "effSetViewPosition", "effGetParameterProperties", "effKeysRequired", "effGetVstVersion",
-    "effEditKeyDown", "effEditKeyUp", "effSetEditKnobMode", "effGetMidiProgramName", "effGetCurrentMidiProgram",
-    "effGetMidiProgramCategory", "effHasMidiProgramsChanged", "effGetMidiKeyName", "effBeginSetProgram",
-    "effEndSetProgram", "effGetSpeakerArrangement", "effShellGetNextPlugin", "effStartProcess", "effStopProcess",
-    "effSetTotalSampleToProcess", "effSetPanLaw", "effBeginLoadBank", "effBeginLoadProgram",
-    "effSetProcessPrecision", "effGetNumMidiInputChannels", "effGetNumMidiOutputChannels", "(opcode 80)",
+constexpr const char* kOpcodeNames[] = {
+#define VST_OPCODE_NAME(name) #name,
+    VST_EFFECT_OPCODES(VST_OPCODE_NAME)
+#undef VST_OPCODE_NAME
 };
+static_assert(std::size(kOpcodeNames) == kLastOpcode, "a name for every opcode but the unknown one");
+
+std::string opcodeName(VstInt32 opcode)
+{
+    return opcode < kLastOpcode ? kOpcodeNames[opcode] : "(opcode " + std::to_string(opcode) + ")";
+}
+
+// A text's buffer: the interface's limit and the terminating zero.
+constexpr size_t textBuffer(VstInt32 limit) { return static_cast<size_t>(limit) + 1; }
 
 // What a request does with its buffer.
 enum class Use {
@@ -66,11 +63,11 @@ Request requestFor(VstInt32 opcode)
     case effBeginLoadProgram:
         return {Use::input};
     case effGetProgramName:
-        return {Use::textOut, 25};
+        return {Use::textOut, textBuffer(kVstMaxProgNameLen)};
     case effGetParamLabel:
     case effGetParamDisplay:
     case effGetParamName:
-        return {Use::textOut, 9, Index::parameter};
+        return {Use::textOut, textBuffer(kVstMaxParamStrLen), Index::parameter};
     case effSetSampleRate:
         return {Use::none, 0, Index::none, 0, 44100.0f};
     case effSetBlockSize:
@@ -83,7 +80,7 @@ Request requestFor(VstInt32 opcode)
     case effString2Parameter:
         return {Use::input, 0, Index::parameter};
     case effGetProgramNameIndexed:
-        return {Use::textOut, 25, Index::program};
+        return {Use::textOut, textBuffer(kVstMaxProgNameLen), Index::program};
     case effGetInputProperties:
         return {Use::recordOut, sizeof(VstPinProperties), Index::input};
     case effGetOutputProperties:
@@ -97,13 +94,13 @@ Request requestFor(VstInt32 opcode)
     case effSetSpeakerArrangement:
         return {Use::input, 0, Index::none, 0, 0.0f, true};
     case effGetEffectName:
-        return {Use::textOut, 33};
+        return {Use::textOut, textBuffer(kVstMaxEffectNameLen)};
     case effGetErrorText:
-        return {Use::textOut, 257};
+        return {Use::textOut, textBuffer(kVstMaxErrorTextLen)};
     case effGetVendorString:
     case effGetProductString:
     case effShellGetNextPlugin:
-        return {Use::textOut, 65};
+        return {Use::textOut, textBuffer(kVstMaxProductStrLen)};
     case effGetParameterProperties:
         return {Use::recordOut, 152, Index::parameter};
     case effEditKeyDown:
@@ -182,8 +179,8 @@ CheckOutcome checkOpcodesNull(const CheckContext& context)
             continue;
         const Request request = requestFor(opcode);
         for (VstInt32 index : indicesFor(request, *plugin->effect(), false)) {
-            CrashGuard::setContext("%s (%ld), index %ld, ptr null", kOpcodeNames[opcode], static_cast<long>(opcode),
-                                   static_cast<long>(index));
+            CrashGuard::setContext("%s (%ld), index %ld, ptr null", opcodeName(opcode).c_str(),
+                                   static_cast<long>(opcode), static_cast<long>(index));
             plugin->dispatch(opcode, index, request.valueIsBuffer ? 0 : request.value, nullptr, request.opt);
             ++calls;
         }
@@ -210,7 +207,7 @@ CheckOutcome checkOpcodesBuffer(const CheckContext& context)
             second.fill(markerFor(request.use));
             const VstIntPtr value =
                 request.valueIsBuffer ? reinterpret_cast<VstIntPtr>(second.data()) : request.value;
-            CrashGuard::setContext("%s (%ld), index %ld, guarded buffer", kOpcodeNames[opcode],
+            CrashGuard::setContext("%s (%ld), index %ld, guarded buffer", opcodeName(opcode).c_str(),
                                    static_cast<long>(opcode), static_cast<long>(index));
             plugin->dispatch(opcode, index, value, buffer.data(), request.opt);
             ++calls;
@@ -218,7 +215,7 @@ CheckOutcome checkOpcodesBuffer(const CheckContext& context)
             if (fault.empty() && request.valueIsBuffer)
                 fault = faultOf(second, request);
             if (!fault.empty())
-                faults.push_back(std::string(kOpcodeNames[opcode]) + " (" + std::to_string(opcode) + "), index " +
+                faults.push_back(opcodeName(opcode) + " (" + std::to_string(opcode) + "), index " +
                                  std::to_string(index) + ": " + fault);
         }
     }

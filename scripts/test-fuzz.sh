@@ -21,7 +21,14 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus"
     if "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
          -artifact_prefix="$build/" "$corpus" >"$log" 2>&1; then
-      echo "fuzz $target $variant: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, nothing found"
+      runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+      if [ "${runs:-0}" -gt 0 ]; then
+        echo "fuzz $target $variant: $runs runs, nothing found"
+      else
+        # A fuzzer that ran nothing found nothing either.
+        echo "fuzz $target $variant: FAILED, no input was run, see $log"
+        status=1
+      fi
     else
       echo "fuzz $target $variant: FAILED, see $log"
       tail -30 "$log"

@@ -17,6 +17,13 @@ constexpr uint32_t kTrackingPause = 4;
 constexpr uint32_t kHostIdleInterval = 50;
 constexpr uint32_t kNoPauseAfter = 100;
 
+// lastIdleTicks runs up to one pause ahead of the clock, since a coarse tick
+// count (15.6 ms steps on Windows) may not have moved while we slept: a reading
+// that far behind means no time passed, not 49 days. Otherwise unsigned, so the
+// wrap to 0 every 49.7 days neither starves the host nor idles it early, nor
+// does a drag that starts weeks after the last one.
+uint32_t elapsedSince(uint32_t then, uint32_t now) { return then - now <= kTrackingPause ? 0 : now - then; }
+
 // Marks the host's idle for the time it runs, however it is left.
 struct HostIdleScope {
     bool& flag;
@@ -99,12 +106,10 @@ void EditorBase::idleWhileTracking()
 {
     uint32_t now = idleClock().ticks();
     idle();
-    // Elapsed time as an unsigned difference, so the tick count wrapping to 0
-    // (every 49.7 days) neither starves the host nor idles it early.
-    if (now - lastIdleTicks < kNoPauseAfter) {
+    if (elapsedSince(lastIdleTicks, now) < kNoPauseAfter) {
         pause(kTrackingPause);
         now += kTrackingPause;
-        if (now - lastIdleTicks < kHostIdleInterval)
+        if (elapsedSince(lastIdleTicks, now) < kHostIdleInterval)
             return;
     }
     MSG message;

@@ -5,7 +5,8 @@
 #   FW_NATIVE_BUILD, FW_WIN32_BUILD, FW_WIN64_BUILD  other build directories
 #   (default build/native, build/win32, build/win64)
 set -eu
-cd "$(dirname "$0")/.."
+scripts=$(cd "$(dirname "$0")" && pwd)
+cd "$scripts/.."
 native=${FW_NATIVE_BUILD:-build/native}
 win32=${FW_WIN32_BUILD:-build/win32}
 win64=${FW_WIN64_BUILD:-build/win64}
@@ -15,10 +16,9 @@ for b in $(find "$native/bench" -type f -name 'bench_*' -perm -u+x 2>/dev/null |
 done
 wine_benches=$( (find "$win32/bench" -type f -name 'bench_*.exe'; find "$win64/bench" -type f -name 'bench_effect.exe') 2>/dev/null | sort)
 if [ -n "$wine_benches" ]; then
-  export FW_PREFIX=$PWD/$win32/wineprefix-bench
-  export FW_KEEPALIVE=$PWD/$win32/tools/keepalive/keepalive.exe
-  . scripts/wine-env.sh
-  fw_wine_up
+  # shellcheck source=wine-env.sh
+  . "$scripts/wine-env.sh"
+  fw_wine_up "$PWD/$win32/wineprefix-bench" "$PWD/$win32/tools/keepalive/keepalive.exe"
   for b in $wine_benches; do
     echo "== $b (wine)"
     wine "$b" </dev/null | tr -d '\r'

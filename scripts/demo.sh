@@ -4,7 +4,8 @@
 # Xvfb display of its own, and two of the renders through the LV2 bundles;
 # prints flickhost info for both DLLs.
 set -eu
-cd "$(dirname "$0")/.."
+scripts=$(cd "$(dirname "$0")" && pwd)
+cd "$scripts/.."
 host=dist/win32/flickhost.exe
 for f in "$host" dist/win32/flickwise_stereo.dll dist/win32/flickwise_mono.dll dist/linux/flickwise_stereo.lv2/flickwise.so \
          dist/linux/flickwise_mono.lv2/flickwise.so; do
@@ -34,30 +35,39 @@ write(sys.argv[1], 2, [s for frame in frames for s in frame])
 write(sys.argv[2], 1, [(l + r) / 2 for l, r in frames])
 PYTHON
 
-export FW_PREFIX=${FW_PREFIX:-$PWD/build/wineprefix-demo}
-export FW_KEEPALIVE=$PWD/build/win32/tools/keepalive/keepalive.exe
+# shellcheck source=params.sh
+. "$scripts/params.sh"
 # shellcheck source=wine-env.sh
-. scripts/wine-env.sh
-fw_wine_up
+. "$scripts/wine-env.sh"
+fw_wine_up "$PWD/build/wineprefix-demo" "$PWD/build/win32/tools/keepalive/keepalive.exe"
 
 flickhost() { wine "$host" "$@" </dev/null 2>&1 | tr -d '\r'; }
+
+# NAME=VALUE... -> --param INDEX=VALUE..., in the array params.
+param_args() {
+  local arg
+  params=()
+  for arg in "$@"; do
+    params+=(--param "$(fw_param_index "${arg%%=*}")=${arg#*=}")
+  done
+}
 
 for variant in stereo mono; do
   echo "== flickhost info dist/win32/flickwise_$variant.dll"
   flickhost info "dist/win32/flickwise_$variant.dll"
 done
 
-# name, DLL, input, parameters: leap is 0, polarize 1, implode 2.
+# name, DLL, input, parameters.
 renders=(
   "stereo-default         stereo signal-stereo"
-  "stereo-leap-0.5-flip   stereo signal-stereo --param 0=0.5 --param 1=1"
-  "stereo-leap-1-half     stereo signal-stereo --param 0=1 --param 1=0.75"
-  "stereo-implode         stereo signal-stereo --param 0=0.1 --param 1=0 --param 2=1"
+  "stereo-leap-0.5-flip   stereo signal-stereo leap=0.5 polarize=1"
+  "stereo-leap-1-half     stereo signal-stereo leap=1 polarize=0.75"
+  "stereo-implode         stereo signal-stereo leap=0.1 polarize=0 implode=1"
   "mono-default           mono   signal-mono"
-  "mono-leap-0.06-flip    mono   signal-mono   --param 0=0.06 --param 1=1"
-  "mono-leap-0.35-flip    mono   signal-mono   --param 0=0.35 --param 1=1"
-  "mono-leap-0.1-half     mono   signal-mono   --param 0=0.1 --param 1=0.75"
-  "mono-leap-0.35-implode mono   signal-mono   --param 0=0.35 --param 1=1 --param 2=1"
+  "mono-leap-0.06-flip    mono   signal-mono   leap=0.06 polarize=1"
+  "mono-leap-0.35-flip    mono   signal-mono   leap=0.35 polarize=1"
+  "mono-leap-0.1-half     mono   signal-mono   leap=0.1 polarize=0.75"
+  "mono-leap-0.35-implode mono   signal-mono   leap=0.35 polarize=1 implode=1"
 )
 echo "== renders"
 for line in "${renders[@]}"; do
@@ -65,8 +75,9 @@ for line in "${renders[@]}"; do
   set -- $line
   name=$1 variant=$2 input=$3
   shift 3
+  param_args "$@"
   printf '%-22s ' "$name:"
-  flickhost render "dist/win32/flickwise_$variant.dll" "out/$input.wav" "out/$name.wav" "$@"
+  flickhost render "dist/win32/flickwise_$variant.dll" "out/$input.wav" "out/$name.wav" "${params[@]}"
 done
 
 # Two of them again through the native LV2 bundles, with lilv's lv2apply.
@@ -88,8 +99,9 @@ echo "== out/waveforms.png"
 # the polarize fader; flickhost prints the callbacks the drag sent.
 echo "== editor screenshots"
 flickhost editor dist/win32/flickwise_stereo.dll --screenshot out/editor-default.png
+param_args leap=0.35 implode=1
 flickhost editor dist/win32/flickwise_stereo.dll --screenshot out/editor-moved.png \
-  --param 0=0.35 --param 2=1 --drag 207,240:207,110
+  "${params[@]}" --drag 207,240:207,110
 
 echo "== demo files in $PWD/out"
-ls -l out | tail -n +2
+find out -maxdepth 1 -type f -printf '%10s  %f\n' | sort -k2

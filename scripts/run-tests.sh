@@ -2,15 +2,18 @@
 # Runs one build's ctest suite. Windows builds run under Wine, in a private
 # prefix with its own Xvfb, so GUI tests get a real display.
 #   run-tests.sh BUILD_DIR [ctest args...]
+#   FW_TEST_JOBS   parallel tests (default: the cores this process may use)
+#   FW_RERUN_LOG   a file that gets one line per test that needed a second run
 set -eu
+scripts=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 shift
+wine=no
 if grep -q '^CMAKE_TOOLCHAIN_FILE.*mingw' "$build/CMakeCache.txt" 2>/dev/null; then
-  export FW_PREFIX=${FW_PREFIX:-$build/wineprefix}
-  export FW_KEEPALIVE=$build/tools/keepalive/keepalive.exe
+  wine=yes
   # shellcheck source=wine-env.sh
-  . "$(dirname "$0")/wine-env.sh"
-  fw_wine_up
+  . "$scripts/wine-env.sh"
+  fw_wine_up "$build/wineprefix" "$build/tools/keepalive/keepalive.exe"
 fi
 cd "$build"
 # Input tests are RUN_SERIAL: nothing else runs beside them, since even a window
@@ -20,15 +23,36 @@ set -o pipefail
 if ctest --output-on-failure --timeout 300 -j "${FW_TEST_JOBS:-$(nproc)}" "$@" </dev/null 2>&1 | tee "$log"; then
   exit 0
 fi
-# Under heavy parallel load Wine's own process now and then dies by a signal
-# in teardown, after the test has passed; a fault in the Windows code it runs
-# ends with the exception's code instead (see wine-env.sh). Only when every
-# failure is such a signal do the failed tests get one more run, alone, and
-# they are named either way.
+[ $wine = yes ] || exit 1
+
+# Under heavy parallel load Wine's own process now and then dies by a signal in
+# teardown, after the test has passed; a fault in the Windows code it runs ends
+# with the exception's code instead (see wine-env.sh). Natively a signal is the
+# product or the test, so only here, and only when every failure is such a death
+# after the test's own "PASSED" line, do the failed tests get one more run, alone.
 failures=$(sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true)
-if [ -z "$failures" ] || echo "$failures" | grep -qv '(SEGFAULT)$'; then
-  exit 1
+[ -n "$failures" ] || exit 1
+echo "$failures" | grep -qv '(SEGFAULT)$' && exit 1
+
+# The output that ctest kept of test NAME, without Wine's carriage returns.
+test_output() {
+  tr -d '\r' <"$build/Testing/Temporary/LastTest.log" |
+    awk -v t="$1" '$0 ~ /^[0-9]+\/[0-9]+ Test: / { on = (substr($0, index($0, ": ") + 2) == t) }
+                   on && /^<end of output>$/ { on = 0 }
+                   on'
+}
+
+names=$(echo "$failures" | sed -E 's/^[[:space:]]+[0-9]+ - (.*) \(SEGFAULT\)$/\1/')
+while IFS= read -r name; do
+  if ! test_output "$name" | grep -q '^\[  PASSED  \] 1 test\.$'; then
+    echo "== $name died by a signal before it had passed: no rerun"
+    exit 1
+  fi
+done <<<"$names"
+
+echo "== passed, then Wine died by a signal; run once more alone:"
+echo "$names"
+if [ -n "${FW_RERUN_LOG:-}" ]; then
+  while IFS= read -r name; do echo "$(basename "$build"): $name"; done <<<"$names" >>"$FW_RERUN_LOG"
 fi
-echo "== died by a signal, run once more alone:"
-echo "$failures"
 ctest --rerun-failed --output-on-failure --timeout 300 -j 1 </dev/null

@@ -36,7 +36,7 @@ makensis -V2 -DVERSION=1.0.0 -DDIST="$work/old" -DDOCS="$work/old" -DOUTFILE="$w
 # A prefix of our own with no persistent wineserver: `wineserver -w` then
 # returns once every process has ended, which is how the test learns that the
 # uninstaller (which reruns itself from a temporary copy) has finished.
-export FW_PREFIX=$work/wineprefix WINEARCH=win64
+export WINEPREFIX=$work/wineprefix WINEARCH=win64
 # shellcheck source=wine-env.sh
 . scripts/wine-env.sh
 fw_start_xvfb

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317  # the wait_for conditions and the exit hook look unused
 # Proves both 32-bit DLLs in a real host. LMMS renders test projects through
 # each DLL, and every frame of every render must equal the reference model run
 # on LMMS's dry render of the same input. Then LMMS's GUI opens each DLL's
 # editor under Xvfb, and a screenshot of the plug-in window must show the
-# editor's picture, with the leap fader set from the project. LMMS gets its own config, home and Wine prefix under
-# build/lmms; the user's ~/.lmmsrc.xml is never read or written.
+# editor's picture, with the leap fader set from the project; a DLL without an
+# editor fails. LMMS gets its own config, home and Wine prefix under build/lmms;
+# the user's ~/.lmmsrc.xml is never read or written.
 #   FW_NATIVE_BUILD, FW_WIN32_BUILD  build trees to take the helpers from
 #                                    (default build/native and build/win32)
 set -eu
-cd "$(dirname "$0")/.."
+scripts=$(cd "$(dirname "$0")" && pwd)
+cd "$scripts/.."
 root=$PWD
 native=$(cd "${FW_NATIVE_BUILD:-build/native}" && pwd)
 win32=$(cd "${FW_WIN32_BUILD:-build/win32}" && pwd)
@@ -25,8 +28,7 @@ fail() {
   status=1
 }
 
-for f in "$check" "$resources" "$helpers/vst_flags.exe" "$helpers/lmms_probe.dll" "$dist/flickwise_stereo.dll" \
-         "$dist/flickwise_mono.dll"; do
+for f in "$check" "$resources" "$helpers/vst_flags.exe" "$dist/flickwise_stereo.dll" "$dist/flickwise_mono.dll"; do
   [ -f "$f" ] || { echo "test-lmms: $f is missing; run make build"; exit 1; }
 done
 for tool in lmms xdotool xwd Xvfb wine; do
@@ -36,18 +38,18 @@ done
 rm -rf "$run"
 mkdir -p "$run/vst" "$run/home" "$run/work"
 chmod 700 "$run/home"
-cp "$dist"/flickwise_stereo.dll "$dist"/flickwise_mono.dll "$helpers/lmms_probe.dll" "$run/vst/"
+cp "$dist"/flickwise_stereo.dll "$dist"/flickwise_mono.dll "$run/vst/"
 
-export FW_PREFIX=$work/wineprefix FW_KEEPALIVE=$win32/tools/keepalive/keepalive.exe
+# shellcheck source=params.sh
+. "$scripts/params.sh"
 # shellcheck source=wine-env.sh
-. scripts/wine-env.sh
+. "$scripts/wine-env.sh"
 lmms_pid=""
-cleanup() {
+stop_lmms() {
   if [ -n "$lmms_pid" ]; then kill "$lmms_pid" 2>/dev/null || true; fi
-  fw_wine_down
 }
-fw_wine_up
-trap cleanup EXIT INT TERM
+fw_at_exit stop_lmms
+fw_wine_up "$work/wineprefix" "$win32/tools/keepalive/keepalive.exe"
 
 # LMMS rewrites its config on exit, so every run gets a fresh copy. The dummy
 # audio device keeps the GUI from stopping at its audio set-up dialog; without
@@ -72,7 +74,7 @@ write_project() {
   shift 3
   for arg in "$@"; do
     name=${arg%%=*}
-    case $name in leap) index=0 ;; polarize) index=1 ;; implode) index=2 ;; esac
+    index=$(fw_param_index "$name")
     params="$params param$n=\"$index:$name:${arg#*=}\""
     n=$((n + 1))
   done
@@ -265,7 +267,7 @@ editor_check() {
 }
 
 editor_checks() {
-  local variant dll info skipped=0
+  local variant dll info
   for variant in stereo mono; do
     dll=flickwise_$variant.dll
     info=$(timeout 60 wine "$helpers/vst_flags.exe" "$run/vst/$dll" </dev/null 2>&1 | tr -d '\r')
@@ -276,18 +278,11 @@ editor_checks() {
         reference=("$resources" leap=1)
         editor_check "editor-$variant" "$dll" leap=1 polarize=0 implode=0 ;;
       *editor=0*)
-        echo "SKIP editor-$variant: $dll reports no editor yet (${info%% *}); the check runs once it has one"
-        skipped=1 ;;
+        fail "editor-$variant: $dll reports no editor (${info%% *})" ;;
       *)
         fail "editor-$variant: cannot read the flags of $dll: $info" ;;
     esac
   done
-  # Until both DLLs have an editor, a probe plug-in with a known picture shows
-  # that LMMS opens plug-in windows here and that this check can see them.
-  if [ $skipped -eq 1 ]; then
-    reference=(probe)
-    editor_check editor-probe lmms_probe.dll
-  fi
 }
 
 t_all=$EPOCHREALTIME

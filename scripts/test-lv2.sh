@@ -214,10 +214,9 @@ dll_case() {
 "$check" signal "$work/signal-stereo.wav" "$work/signal-mono.wav"
 each_case lv2apply_case
 
-export FW_PREFIX=$root/build/wineprefix-lv2 FW_KEEPALIVE=$win32/tools/keepalive/keepalive.exe
 # shellcheck source=wine-env.sh
 . scripts/wine-env.sh
-fw_wine_up
+fw_wine_up "$root/build/wineprefix-lv2" "$win32/tools/keepalive/keepalive.exe"
 each_case dll_case
 if [ $status -eq 0 ]; then echo "LV2 test passed"; else echo "LV2 test FAILED"; fi
 exit $status

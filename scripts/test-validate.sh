@@ -5,12 +5,11 @@
 # prints, so that a failure can be repeated with --seed.
 #   FW_VALIDATE_ARGS  more arguments for validate, e.g. "--quick" or "--seed 7"
 set -eu
-cd "$(dirname "$0")/.."
-export FW_PREFIX=${FW_PREFIX:-$PWD/build/wineprefix-validate}
-export FW_KEEPALIVE=$PWD/build/win32/tools/keepalive/keepalive.exe
+scripts=$(cd "$(dirname "$0")" && pwd)
+cd "$scripts/.."
 # shellcheck source=wine-env.sh
-. scripts/wine-env.sh
-fw_wine_up
+. "$scripts/wine-env.sh"
+fw_wine_up "$PWD/build/wineprefix-validate" "$PWD/build/win32/tools/keepalive/keepalive.exe"
 
 passed=0
 failed=0

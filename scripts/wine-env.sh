@@ -1,20 +1,33 @@
-# Sourced, not run: prepares a private Wine prefix with its own Xvfb display and
-# a persistent wineserver, and tears both down when the calling script exits.
-#   FW_PREFIX   the prefix to use (default: build/wineprefix under the project)
-#   FW_KEEPALIVE path of keepalive.exe, which keeps Wine's desktop process warm
-# Exports WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES.
+# shellcheck shell=bash
+# Sourced, not run, the same way by every script that runs Windows programs:
+#   . "$(dirname "$0")/wine-env.sh"
+#   fw_wine_up PREFIX [KEEPALIVE]
+# prepares the private Wine prefix PREFIX (or $FW_PREFIX when set) with an Xvfb display of its own and a
+# persistent wineserver, and tears both down when the calling script exits (by
+# an error or a signal too). KEEPALIVE, the path of keepalive.exe, keeps Wine's
+# desktop process warm. Exports WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES.
+# A script with more to stop on exit names it with fw_at_exit COMMAND; it runs
+# before Wine goes down.
 
-fw_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEPREFIX=${FW_PREFIX:-$fw_root/build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No debugger: a program that crashes then ends at once with the exception's
 # code, instead of waiting in winedbg until its test times out.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 fw_xvfb=""
+fw_prefix=""
+fw_exit_commands=()
+
+fw_at_exit() { fw_exit_commands+=("$1"); }
 
 fw_wine_down() {
-  wineserver -k >/dev/null 2>&1 || true
-  [ -n "$fw_xvfb" ] && kill "$fw_xvfb" >/dev/null 2>&1 || true
+  local c
+  for c in "${fw_exit_commands[@]}"; do "$c" || true; done
+  fw_exit_commands=()
+  # Only a prefix that this script set up: -k ends every process in it.
+  if [ -n "$fw_prefix" ]; then WINEPREFIX=$fw_prefix wineserver -k >/dev/null 2>&1 || true; fi
+  fw_prefix=""
+  if [ -n "$fw_xvfb" ]; then kill "$fw_xvfb" >/dev/null 2>&1 || true; fi
+  fw_xvfb=""
 }
 
 fw_start_xvfb() {
@@ -30,21 +43,34 @@ fw_start_xvfb() {
   export DISPLAY=:$n
 }
 
+fw_copy_fonts() {
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts f
+  mkdir -p "$fonts"
+  for f in symbol tahoma marlett; do
+    if [ -f "/usr/share/wine/fonts/$f.ttf" ]; then cp -n "/usr/share/wine/fonts/$f.ttf" "$fonts/"; fi
+  done
+}
+
 fw_wine_up() {
+  if [ -z "${1:-}" ]; then
+    echo "wine-env: fw_wine_up needs a prefix" >&2
+    return 1
+  fi
+  trap fw_wine_down EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  # Xvfb first: a desktop started without DISPLAY stays on the null driver.
   fw_start_xvfb
-  trap fw_wine_down EXIT INT TERM
-  mkdir -p "$WINEPREFIX"
+  fw_prefix=${FW_PREFIX:-$1}
+  mkdir -p "$fw_prefix"
+  export WINEPREFIX=$fw_prefix
   # Helpers that inherit our stdout would keep pipes (and ctest) open forever.
   wineserver -p </dev/null >/dev/null 2>&1
   wine wineboot -i </dev/null >/dev/null 2>&1
-  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
-  mkdir -p "$fonts"
-  for f in symbol tahoma marlett; do
-    [ -f "/usr/share/wine/fonts/$f.ttf" ] && cp -n "/usr/share/wine/fonts/$f.ttf" "$fonts/" || true
-  done
+  fw_copy_fonts
   # Without a window manager, destroying a managed top-level window takes 2 s.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
-  if [ -n "${FW_KEEPALIVE:-}" ] && [ -f "$FW_KEEPALIVE" ]; then
-    wine "$FW_KEEPALIVE" </dev/null >/dev/null 2>&1 &
+  if [ -n "${2:-}" ] && [ -f "$2" ]; then
+    wine "$2" </dev/null >/dev/null 2>&1 &
   fi
 }

@@ -10,6 +10,7 @@
 
 #include <ole2.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -201,6 +202,11 @@ TEST_F(EditorBaseTest, IdleWhileTrackingSleepsWithin100MsAndIdlesTheHostAfter50)
         {"wrapped, 512 ms on: no sleep", 0xFFFFFF00u, 0x100, false, true},
         {"about to wrap, 5 ms on", 0xFFFFFFF0u, 0xFFFFFFF5u, true, false},
         {"ends on the wrap", 0xFFFFFFC0u, 0xFFFFFFFCu, true, true},
+        // After a pause lastIdleTicks is 4 ms ahead of a coarse clock that has not moved.
+        {"4 ms behind", 1004, 1000, true, false},
+        {"1 ms behind", 1004, 1003, true, false},
+        {"4 ms behind across the wrap", 2, 0xFFFFFFFEu, true, false},
+        {"25 days on: no sleep", 1000, 1000 + 0x90000000u, false, true},
     };
     for (const TrackingCase& c : cases) {
         RecordingHost::reset();
@@ -240,6 +246,77 @@ TEST_F(EditorBaseTest, BackToBackPassesSleepEachTimeAndIdleTheHostEvery52Ms)
         }
 }
 
+// Real time in microseconds, read through a tick count that moves only every
+// `period` (15625 us gives Windows' 15 and 16 ms steps when no timer resolution
+// is raised). Sleeping and each pass's own work advance real time.
+struct CoarseTime {
+    static uint64_t micros;
+    static uint32_t origin;
+    static uint64_t period;
+    static uint32_t ticks() { return origin + static_cast<uint32_t>(micros / period * period / 1000); }
+    static void sleep(uint32_t milliseconds) { micros += milliseconds * uint64_t{1000}; }
+};
+uint64_t CoarseTime::micros = 0;
+uint32_t CoarseTime::origin = 0;
+uint64_t CoarseTime::period = 1000;
+const IdleClock coarseClock{CoarseTime::ticks, CoarseTime::sleep};
+
+struct CoarseCase {
+    const char* name;
+    uint32_t origin;     // tick count at real time 0
+    uint64_t period;     // us between two moves of the tick count
+    uint64_t passWork;   // us each pass takes besides its sleep
+    double longestGapMs; // from an independent walk of the rules on paper
+};
+
+TEST_F(EditorBaseTest, ACoarseOrWrappingTickCountIdlesTheHostAtTheIntendedRateAndNeverInPairs)
+{
+    const CoarseCase cases[] = {
+        // 13 passes of 4 ms reach 50 ms: 52 ms apart.
+        {"1 ms clock", 1000, 1000, 0, 52},
+        // 50 ms of ticks take 4 steps of 15.6: 62.5 ms, plus up to one 4 ms pass.
+        {"15.6 ms clock", 1000, 15625, 0, 62.5 + 4},
+        {"15.6 ms clock, 1 ms of work per pass", 1000, 15625, 1000, 62.5 + 5},
+        {"15.6 ms clock across the wrap", 0xFFFFFC00u, 15625, 0, 62.5 + 4},
+        {"1 ms clock across the wrap", 0xFFFFFF00u, 1000, 0, 52},
+    };
+    constexpr uint64_t kRunMicros = 2000000;
+    for (const CoarseCase& c : cases) {
+        RecordingHost::reset();
+        CoarseTime::micros = 0;
+        CoarseTime::origin = c.origin;
+        CoarseTime::period = c.period;
+        setIdleClock(&coarseClock);
+        std::vector<uint64_t> idledAt;
+        {
+            TestEffect effect;
+            RecordingHost::onIdle([&] { idledAt.push_back(CoarseTime::micros); });
+            while (CoarseTime::micros < kRunMicros) {
+                effect.testEditor()->idleWhileTracking();
+                CoarseTime::micros += c.passWork;
+            }
+            RecordingHost::onIdle(nullptr);
+        }
+        setIdleClock(nullptr);
+
+        ASSERT_GE(idledAt.size(), 2u) << c.name;
+        if (c.origin > 0xFFFFF000u) {
+            EXPECT_LT(CoarseTime::ticks(), c.origin) << c.name << ": the run must cross the wrap";
+        }
+        double shortest = 1e9, longest = 0;
+        for (size_t i = 1; i < idledAt.size(); ++i) {
+            const double gap = (idledAt[i] - idledAt[i - 1]) / 1000.0;
+            shortest = std::min(shortest, gap);
+            longest = std::max(longest, gap);
+        }
+        EXPECT_GE(shortest, 50.0) << c.name << ": two host idles closer than 50 ms";
+        EXPECT_LE(longest, c.longestGapMs) << c.name;
+        const double perSecond = idledAt.size() / (kRunMicros / 1e6);
+        EXPECT_GE(perSecond, 1000.0 / c.longestGapMs - 1) << c.name;
+        EXPECT_LE(perSecond, 1000.0 / 50 + 1) << c.name;
+    }
+}
+
 TEST_F(EditorBaseTest, TheHostIdleDispatchesOneWaitingPaintAtMost)
 {
     FrameHost host;
@@ -277,19 +354,22 @@ TEST_F(EditorBaseTest, WithoutAnEffectTheTrackingIdleSkipsTheHost)
 
 TEST_F(EditorBaseTest, RealTimeTrackingSleepsAndIdlesTheHostNowAndThen)
 {
+    const DWORD start = GetTickCount(); // before the editor takes its first reading
     TestEffect effect;
     TestEditor* editor = effect.testEditor();
-    const DWORD start = GetTickCount();
     int32_t passes = 0;
-    while (GetTickCount() - start < 300) {
+    // Enough passes that the bound on idles below means something, however slow
+    // the machine.
+    while (GetTickCount() - start < 300 || passes < 40) {
         editor->idleWhileTracking();
         ++passes;
     }
-    // Loose bounds: a busy machine sleeps longer, never shorter.
-    EXPECT_LE(passes, 300 / 3) << "each pass sleeps about 4 ms";
-    const int idles = RecordingHost::count(audioMasterIdle);
-    EXPECT_GE(idles, 2);
-    EXPECT_LE(idles, 300 / 45 + 1);
+    // Bounds from the time that really passed: a busy machine sleeps longer, never shorter.
+    const int32_t elapsed = static_cast<int32_t>(GetTickCount() - start);
+    const int32_t idles = RecordingHost::count(audioMasterIdle);
+    EXPECT_LE(passes, elapsed / 4 + 1) << "each pass sleeps 4 ms; " << elapsed << " ms passed";
+    EXPECT_LE(idles, elapsed / 50 + 1) << "at least 50 ms between host idles; " << elapsed << " ms passed";
+    EXPECT_GE(idles, passes / 13) << "13 passes of at least 4 ms each reach 50 ms; " << passes << " passes";
 }
 
 TEST_F(EditorBaseTest, OleIsInitialisedForTheEditorsLifeAndOnlyBalancedWhenItWasTaken)

@@ -1,6 +1,5 @@
 #include "EditorShot.h"
 
-#include "ProbePattern.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -143,23 +142,6 @@ const std::vector<Region>& editorRegions()
         {"polarize fader slot", 181, 62, 234, 259}, {"implode slot", 299, 62, 352, 259},
         {"link lettering", 40, 322, 382, 362},    {"bottom strip", 0, 366, 417, 403},
     };
-    return regions;
-}
-
-Picture probePicture()
-{
-    Picture p;
-    p.width = kProbeWidth;
-    p.height = kProbeHeight;
-    for (int y = 0; y < kProbeHeight; ++y)
-        for (int x = 0; x < kProbeWidth; ++x)
-            p.pixels.push_back(probePixel(x, y));
-    return p;
-}
-
-const std::vector<Region>& probeRegions()
-{
-    static const std::vector<Region> regions{{"whole editor", 0, 0, kProbeWidth, kProbeHeight}};
     return regions;
 }
 

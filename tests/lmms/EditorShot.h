@@ -33,10 +33,6 @@ Picture editorPicture(const Artwork& art, float leap);
 // Regions that the check compares: everything but the two value displays.
 const std::vector<Region>& editorRegions();
 
-// The probe plug-in's picture, and its one region: all of it.
-Picture probePicture();
-const std::vector<Region>& probeRegions();
-
 Verdict checkEditorShot(const Picture& shot, const Picture& expected, const std::vector<Region>& regions);
 
 } // namespace lmms_test

@@ -4,10 +4,10 @@
 //   lmms_check render stereo|mono DRY.wav WET.wav [leap=V] [polarize=V] [implode=V]
 //       checks a render of the effect against the reference model run on the
 //       dry render; V is the text the project gives LMMS.
-//   lmms_check editor SHOT.xwd RESOURCES.rc [leap=V] | SHOT.xwd probe
+//   lmms_check editor SHOT.xwd RESOURCES.rc [leap=V]
 //       checks a screenshot of the plug-in window against the editor's picture
 //       with polarize and implode at 0 and leap at V (default 0), drawn from the
-//       bitmaps that the resource script names, or against the probe's picture.
+//       bitmaps that the resource script names.
 // Exit status 0 when the check passes, 1 when it fails, 2 on bad usage.
 #include "EditorShot.h"
 #include "fixtures/render/RenderCheck.h"
@@ -28,7 +28,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: lmms_check signal OUT.wav\n"
                          "       lmms_check render stereo|mono DRY.wav WET.wav [leap=V] [polarize=V] [implode=V]\n"
-                         "       lmms_check editor SHOT.xwd RESOURCES.rc [leap=V] | SHOT.xwd probe\n");
+                         "       lmms_check editor SHOT.xwd RESOURCES.rc [leap=V]\n");
     return 2;
 }
 
@@ -73,19 +73,18 @@ int editor(int argc, char** argv)
 {
     if (argc != 4 && argc != 5)
         return usage();
-    const bool probe = std::strcmp(argv[3], "probe") == 0;
     EffectSettings settings;
-    if (argc == 5 && (probe || !readSetting(argv[4], settings, parseProjectValue) || !settings.leap))
+    if (argc == 5 && (!readSetting(argv[4], settings, parseProjectValue) || !settings.leap))
         return usage();
-    Picture shot, expected;
+    Picture shot;
     std::string error = shot.loadXwd(argv[2]);
     Artwork art;
-    if (error.empty() && !probe)
+    if (error.empty())
         error = loadArtwork(argv[3], art);
     if (!error.empty())
         return fail(error);
-    expected = probe ? probePicture() : editorPicture(art, settings.leap.value_or(0.0f));
-    return finish(checkEditorShot(shot, expected, probe ? probeRegions() : editorRegions()));
+    const Picture expected = editorPicture(art, settings.leap.value_or(0.0f));
+    return finish(checkEditorShot(shot, expected, editorRegions()));
 }
 
 } // namespace

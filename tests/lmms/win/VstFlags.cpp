@@ -1,5 +1,5 @@
 // Loads a VST 2 DLL the way a host does and prints what its AEffect reports, so
-// that scripts can tell, for instance, whether the build has an editor yet.
+// that scripts can tell, for instance, whether a DLL has an editor.
 //   vst_flags DLL  ->  "flags=537 editor=1 inputs=2 outputs=2 id=FliS"
 #include "vst/AEffect.h"
 

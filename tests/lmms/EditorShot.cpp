@@ -1,10 +1,13 @@
 #include "EditorShot.h"
 
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <vector>
 
 namespace lmms_test {
 namespace {
@@ -99,18 +102,35 @@ std::string loadArtwork(const std::string& resourceScript, Artwork& art)
     std::ifstream in(resourceScript);
     if (!in)
         return resourceScript + ": cannot read";
-    const std::regex entry(R"re(^\s*(\d+)\s+BITMAP\s+"([^"]+)")re");
-    std::string line, error;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    // The script names its IDs through the header it includes.
+    std::map<std::string, int> ids;
+    const std::regex include(R"re(^\s*#include\s+"([^"]+)")re"), define(R"re(^\s*#define\s+(\w+)\s+(\d+))re");
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (!std::regex_search(line, m, include))
+            continue;
+        std::ifstream header(resolve(resourceScript, m[1]));
+        for (std::string text; std::getline(header, text);)
+            if (std::regex_search(text, m, define))
+                ids[m[1]] = std::stoi(m[2]);
+    }
+    const std::regex entry(R"re(^\s*(\w+)\s+BITMAP\s+"([^"]+)")re");
     int found = 0;
-    while (std::getline(in, line)) {
+    for (const std::string& line : lines) {
         std::smatch m;
         if (!std::regex_search(line, m, entry))
             continue;
-        const int id = std::stoi(m[1]);
+        const std::string name = m[1];
+        const auto known = ids.find(name);
+        const bool number = std::isdigit(static_cast<unsigned char>(name[0])) != 0;
+        const int id = known != ids.end() ? known->second : number ? std::stoi(name) : 0;
         Picture* target = id == 128 ? &art.background : id == 129 ? &art.track : id == 130 ? &art.handle : nullptr;
         if (!target)
             continue;
-        error = target->loadBmp(resolve(resourceScript, m[2]));
+        const std::string error = target->loadBmp(resolve(resourceScript, m[2]));
         if (!error.empty())
             return error;
         ++found;

@@ -24,7 +24,6 @@
 // another and picked once at load time for the CPU: sse2, avx and avxFma.
 #include "FlipEngine.h"
 
-#include "FloatBits.h"
 #include "GainKernels.h"
 #include "LeapLength.h"
 
@@ -52,10 +51,8 @@ FlipEngine::FlipEngine(int32_t channelCount, const std::atomic<float>& leapValue
       leap(leapValue),
       polarize(polarizeValue),
       implode(implodeValue),
-      cachedLeapBits(bitsOf(leapValue.load(relaxed))),
-      cachedLeapLength(leapLength(leapValue.load(relaxed))),
-      cachedPolarizeBits(bitsOf(polarizeValue.load(relaxed))),
-      cachedFlipGain(flipGainOf(polarizeValue.load(relaxed)))
+      cachedLeapLength{bitsOf(leapValue.load(relaxed)), leapLength(leapValue.load(relaxed))},
+      cachedFlipGain{bitsOf(polarizeValue.load(relaxed)), flipGainOf(polarizeValue.load(relaxed))}
 {
 }
 
@@ -65,27 +62,9 @@ void FlipEngine::reset() noexcept
     flipPending = 1;
 }
 
-int32_t FlipEngine::currentLeapLength()
-{
-    const float value = leap.load(relaxed);
-    const uint32_t bits = bitsOf(value);
-    if (bits != cachedLeapBits) {
-        cachedLeapLength = leapLength(value);
-        cachedLeapBits = bits;
-    }
-    return cachedLeapLength;
-}
+int32_t FlipEngine::currentLeapLength() { return cachedLeapLength.follow(leap.load(relaxed), leapLength); }
 
-float FlipEngine::flipGain()
-{
-    const float value = polarize.load(relaxed);
-    const uint32_t bits = bitsOf(value);
-    if (bits != cachedPolarizeBits) {
-        cachedFlipGain = flipGainOf(value);
-        cachedPolarizeBits = bits;
-    }
-    return cachedFlipGain;
-}
+float FlipEngine::flipGain() { return cachedFlipGain.follow(polarize.load(relaxed), flipGainOf); }
 
 // Frame by frame, every frame has gain 1 except the flips: a flip reloads the
 // countdown with the leap length L, the next L frames pass, and the frame after

@@ -4,6 +4,7 @@
 // effect and the LV2 plug-in each own one engine and hand it their buffers.
 #pragma once
 
+#include "FloatBits.h"
 #include "GainPattern.h"
 
 #include <atomic>
@@ -40,6 +41,23 @@ private:
     };
     // How a chunk's samples are worked out.
     enum class ChunkPath { sparse, alternating, gains };
+    // What a parameter gives, worked out again only when its bits change (a
+    // NaN equals itself there, and -0.0 is not 0.0).
+    template <typename T>
+    struct Derived {
+        uint32_t bits;
+        T value;
+        template <typename Derive>
+        T follow(float parameter, Derive derive)
+        {
+            const uint32_t now = bitsOf(parameter);
+            if (now != bits) {
+                value = derive(parameter);
+                bits = now;
+            }
+            return value;
+        }
+    };
 
     Flips nextFlips(int32_t count);
     // Two or more flips in a chunk lie the leap's period apart.
@@ -63,9 +81,7 @@ private:
     const std::atomic<float>& polarize;
     const std::atomic<float>& implode;
     // pow runs again only when leap really changed, and the flip gain only when polarize did.
-    uint32_t cachedLeapBits;
-    int32_t cachedLeapLength;
-    uint32_t cachedPolarizeBits;
-    float cachedFlipGain;
+    Derived<int32_t> cachedLeapLength;
+    Derived<float> cachedFlipGain;
     GainPattern gainPattern;
 };

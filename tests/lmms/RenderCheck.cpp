@@ -1,6 +1,7 @@
 #include "RenderCheck.h"
 
 #include "fixtures/ReferenceModel.h"
+#include "fixtures/render/ChannelDiff.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,27 +29,6 @@ ReferenceModel::Buffers expectedOutput(const WavFile& dry, const EffectSettings&
     if (!s.stereo)
         out.push_back(dry.samples[1]);
     return out;
-}
-
-struct ChannelDiff {
-    int mismatches = 0;
-    int firstFrame = -1;
-    int changedFromDry = 0;
-};
-
-ChannelDiff compareChannel(const std::vector<float>& dry, const std::vector<float>& expected,
-                           const std::vector<float>& got)
-{
-    ChannelDiff d;
-    for (size_t i = 0; i < got.size(); ++i) {
-        if (got[i] != dry[i])
-            ++d.changedFromDry;
-        if (got[i] == expected[i])
-            continue;
-        if (d.mismatches++ == 0)
-            d.firstFrame = static_cast<int>(i);
-    }
-    return d;
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // LMMS's dry render of the same input: every frame, exact float equality.
 #pragma once
 
-#include "WavFile.h"
+#include "fixtures/render/WavFile.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // stretch of silence, because LMMS drops the last partial block of a sample.
 #pragma once
 
-#include "WavFile.h"
+#include "fixtures/render/WavFile.h"
 
 namespace lmms_test {
 

@@ -9,6 +9,7 @@ packages=(
   wine wine32:i386 wine64 xvfb xauth fonts-liberation fonts-wine
   libstb-dev python3-pil imagemagick x11-apps
   lmms:i386 lmms-vst-server:i386 xdotool
+  ardour jackd2 lilv-utils lv2-examples
 )
 
 missing=()

@@ -4,6 +4,8 @@
 //       the dry export; V are the values the session set, unset ones default.
 //   ardour_check unchanged DRY.wav WET.wav
 //       checks that an export through a unity-gain plug-in equals the dry one.
+//   ardour_check silent DRY.wav WET.wav
+//       checks that an export through a plug-in set to mute is silent.
 // Exit status 0 when the check passes, 1 when it fails, 2 on bad usage.
 #include "ArdourRender.h"
 
@@ -19,7 +21,7 @@ using namespace ardour_test;
 int usage()
 {
     std::fprintf(stderr, "usage: ardour_check effect DRY.wav WET.wav [leap=V] [polarize=V] [implode=V]\n"
-                         "       ardour_check unchanged DRY.wav WET.wav\n");
+                         "       ardour_check unchanged|silent DRY.wav WET.wav\n");
     return 2;
 }
 
@@ -50,7 +52,8 @@ int main(int argc, char** argv)
         return usage();
     const std::string command = argv[1];
     Settings settings;
-    if (command == "unchanged" ? argc != 4 : command != "effect")
+    const bool plain = command == "unchanged" || command == "silent";
+    if (plain ? argc != 4 : command != "effect")
         return usage();
     for (int i = 4; i < argc; ++i)
         if (!readSetting(argv[i], settings))
@@ -63,7 +66,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ardour_check: %s\n", error.c_str());
         return 1;
     }
-    const Verdict v = command == "effect" ? checkEffect(dry, wet, settings) : checkUnchanged(dry, wet);
+    const Verdict v = command == "effect"      ? checkEffect(dry, wet, settings)
+                      : command == "unchanged" ? checkUnchanged(dry, wet)
+                                               : checkSilent(dry, wet);
     std::fputs(v.report.c_str(), stdout);
     return v.passed ? 0 : 1;
 }

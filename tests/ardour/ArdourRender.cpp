@@ -9,6 +9,8 @@ namespace ardour_test {
 namespace {
 
 constexpr int kLongestPeriod = 82;
+// The session's rate: an export at any other rate was resampled.
+constexpr int kSessionRate = 48000;
 
 std::string line(const char* fmt, int a, int b = 0, int c = 0)
 {
@@ -22,8 +24,9 @@ std::string comparable(const WavFile& dry, const WavFile& wet)
 {
     if (dry.channels != 2 || wet.channels != 2)
         return "the exports are not both stereo\n";
-    if (dry.sampleRate != wet.sampleRate)
-        return line("the dry export runs at %d Hz, the other at %d Hz\n", dry.sampleRate, wet.sampleRate);
+    if (dry.sampleRate != kSessionRate || wet.sampleRate != kSessionRate)
+        return line("the exports run at %d and %d Hz, the session at %d Hz\n", dry.sampleRate, wet.sampleRate,
+                    kSessionRate);
     if (dry.frames() == 0 || dry.frames() != wet.frames())
         return line("the dry export has %d frames, the other %d\n", dry.frames(), wet.frames());
     for (const auto& channel : dry.samples)
@@ -116,6 +119,25 @@ Verdict checkUnchanged(const WavFile& dry, const WavFile& wet)
         v.report += d.mismatches ? line(", the first at frame %d\n", d.firstFrame) : "\n";
     }
     v.passed = mismatches == 0;
+    return v;
+}
+
+Verdict checkSilent(const WavFile& dry, const WavFile& wet)
+{
+    Verdict v;
+    v.report = comparable(dry, wet);
+    if (!v.report.empty())
+        return v;
+    const std::vector<float> silence(static_cast<size_t>(wet.frames()), 0.0f);
+    int loud = 0;
+    for (size_t ch = 0; ch < 2; ++ch) {
+        const ChannelDiff d = compareChannel(dry.samples[ch], silence, wet.samples[ch]);
+        loud += d.mismatches;
+        v.report += line("channel %d: %d of %d frames are not silent", static_cast<int>(ch), d.mismatches,
+                         wet.frames());
+        v.report += d.mismatches ? line(", the first at frame %d\n", d.firstFrame) : "\n";
+    }
+    v.passed = loud == 0;
     return v;
 }
 

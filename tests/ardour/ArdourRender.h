@@ -1,6 +1,6 @@
 // Checks of Ardour's exports of one session: a render through a plug-in
 // against the reference model run on the dry export, and a render that must
-// equal the dry export.
+// equal the dry export, or be silent.
 #pragma once
 
 #include "fixtures/render/WavFile.h"
@@ -26,5 +26,8 @@ struct Verdict {
 Verdict checkEffect(const WavFile& dry, const WavFile& wet, const Settings& settings);
 
 Verdict checkUnchanged(const WavFile& dry, const WavFile& wet);
+
+// Every frame silent, where the dry export is not: a plug-in set to mute.
+Verdict checkSilent(const WavFile& dry, const WavFile& wet);
 
 } // namespace ardour_test

@@ -104,7 +104,12 @@ Verdict checkEffect(const WavFile& dry, const WavFile& wet, const Settings& sett
     return v;
 }
 
-Verdict checkUnchanged(const WavFile& dry, const WavFile& wet)
+namespace {
+
+// Every frame of the export equal to the target's, which the report calls
+// what the failing frames are not.
+Verdict checkEveryFrame(const WavFile& dry, const WavFile& wet, const ReferenceModel::Buffers& target,
+                        const char* failing)
 {
     Verdict v;
     v.report = comparable(dry, wet);
@@ -112,33 +117,27 @@ Verdict checkUnchanged(const WavFile& dry, const WavFile& wet)
         return v;
     int mismatches = 0;
     for (size_t ch = 0; ch < 2; ++ch) {
-        const ChannelDiff d = compareChannel(dry.samples[ch], dry.samples[ch], wet.samples[ch]);
+        const ChannelDiff d = compareChannel(dry.samples[ch], target[ch], wet.samples[ch]);
         mismatches += d.mismatches;
-        v.report += line("channel %d: %d of %d frames differ from dry", static_cast<int>(ch), d.mismatches,
-                         wet.frames());
+        v.report += line("channel %d: %d of %d frames ", static_cast<int>(ch), d.mismatches, wet.frames()) +
+                    failing;
         v.report += d.mismatches ? line(", the first at frame %d\n", d.firstFrame) : "\n";
     }
     v.passed = mismatches == 0;
     return v;
 }
 
+} // namespace
+
+Verdict checkUnchanged(const WavFile& dry, const WavFile& wet)
+{
+    return checkEveryFrame(dry, wet, dry.samples, "differ from dry");
+}
+
 Verdict checkSilent(const WavFile& dry, const WavFile& wet)
 {
-    Verdict v;
-    v.report = comparable(dry, wet);
-    if (!v.report.empty())
-        return v;
     const std::vector<float> silence(static_cast<size_t>(wet.frames()), 0.0f);
-    int loud = 0;
-    for (size_t ch = 0; ch < 2; ++ch) {
-        const ChannelDiff d = compareChannel(dry.samples[ch], silence, wet.samples[ch]);
-        loud += d.mismatches;
-        v.report += line("channel %d: %d of %d frames are not silent", static_cast<int>(ch), d.mismatches,
-                         wet.frames());
-        v.report += d.mismatches ? line(", the first at frame %d\n", d.firstFrame) : "\n";
-    }
-    v.passed = loud == 0;
-    return v;
+    return checkEveryFrame(dry, wet, {silence, silence}, "are not silent");
 }
 
 } // namespace ardour_test

@@ -3,7 +3,8 @@
 # with the dummy driver, makes the test signal inside a session and exports it
 # dry, then through one plug-in at several settings that it sets through its
 # own parameter API; every frame of every export must equal the reference model
-# run on the dry export. Debian's eg-amp proves the harness's LV2 path (0 dB
+# run on the dry export. Both Linux builds go through it, the VST 2 plug-ins and
+# the LV2 bundles. Debian's eg-amp proves the harness's LV2 path (0 dB
 # leaves the signal as it is, -90 dB silences it). A plug-in that Ardour cannot
 # find or load fails the test. Ardour's home, config and caches live under
 # build/ardour; the user's are never read or written.
@@ -20,10 +21,7 @@ home=$run/home
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 status=0
 
-# Our LV2 bundles. While lv2_wired is "no", only eg-amp takes the LV2 path;
-# once dist/linux holds the bundles, set it to "yes": from then on a missing or
-# unloadable bundle fails the test.
-lv2_wired=no
+# Our LV2 bundles: a missing or unloadable one fails the test.
 lv2_plugins=(
   "lv2-stereo flickwise_stereo.lv2 http://www.grimbolt.example/plugins/flickwise/stereo"
   "lv2-mono flickwise_mono.lv2 http://www.grimbolt.example/plugins/flickwise/mono"
@@ -41,6 +39,11 @@ settings=(
   "implode-on leap=0.1 polarize=1 implode=1"
   "implode-0.5-is-off leap=0.2 polarize=0.9 implode=0.5"
 )
+# implode is a switch in the LV2 description (lv2:toggled), and Ardour's switch
+# turns a 0.5 into 1 before the plug-in sees it; so through LV2 the switch is
+# set off by hand instead. lv2apply passes 0.5 as it is, and test-lv2.sh checks
+# that it stays off there.
+lv2_settings=("${settings[@]:0:4}" "implode-switched-off leap=0.2 polarize=0.9 implode=0")
 eg_amp=http://lv2plug.in/plugins/eg-amp
 rate=48000
 frames=48000
@@ -132,9 +135,10 @@ session_for() { # NAME PLUGIN TYPE COMMAND [settings...]: a session with one ren
   add_render "$@"
   run_session "$1"
 }
-sessions_for_settings() { # PREFIX PLUGIN TYPE: a session per entry of settings
+sessions_for_settings() { # PREFIX PLUGIN TYPE SETTINGS...: a session per setting
   local prefix=$1 plugin=$2 type=$3 entry
-  for entry in "${settings[@]}"; do
+  shift 3
+  for entry in "$@"; do
     # shellcheck disable=SC2086
     set -- $entry
     local name=$1
@@ -251,19 +255,17 @@ t_all=$EPOCHREALTIME
 for entry in "${lxvst_plugins[@]}"; do
   read -r prefix file plugin <<<"$entry"
   install_lxvst "$file"
-  sessions_for_settings "$prefix" "$plugin" LXVST
+  sessions_for_settings "$prefix" "$plugin" LXVST "${settings[@]}"
 done
-if [ "$lv2_wired" = yes ]; then
-  for entry in "${lv2_plugins[@]}"; do
-    read -r prefix bundle plugin <<<"$entry"
-    if [ -d "$dist/$bundle" ]; then
-      cp -r "$dist/$bundle" "$run/lv2/"
-    else
-      fail "$bundle is missing from $dist"
-    fi
-    sessions_for_settings "$prefix" "$plugin" LV2
-  done
-fi
+for entry in "${lv2_plugins[@]}"; do
+  read -r prefix bundle plugin <<<"$entry"
+  if [ -d "$dist/$bundle" ]; then
+    cp -r "$dist/$bundle" "$run/lv2/"
+  else
+    fail "$bundle is missing from $dist"
+  fi
+  sessions_for_settings "$prefix" "$plugin" LV2 "${lv2_settings[@]}"
+done
 session_for eg-amp-0dB "$eg_amp" LV2 unchanged gain=0
 session_for eg-amp-minus-90dB "$eg_amp" LV2 silent gain=-90
 echo "Ardour test: $(elapsed "$t_all") s in all"

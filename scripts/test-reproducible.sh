@@ -2,7 +2,8 @@
 # Part of `make test`: the shipped binaries and the release packages must come
 # out byte for byte the same from another folder at another time. The files of
 # the checkout as they are now (tracked ones and new ones git does not ignore)
-# are copied under build/, the shipped targets are built there a second time,
+# are copied under build/, the shipped targets (the DLLs, flickhost.exe and the
+# Linux plug-ins) are built there a second time,
 # without ccache, under another umask and time zone, and compared with dist/;
 # then both trees pack a release, which must match too.
 #   FW_REPRO_JOBS  build jobs for the second build (default: nproc)
@@ -13,6 +14,7 @@ work=$root/build/repro
 src=$work/src
 shipped="flickwise_stereo.dll flickwise_mono.dll flickhost.exe"
 targets="flickwise_stereo flickwise_mono flickhost"
+linux_targets="flickwise_lxvst_stereo flickwise_lxvst_mono flickwise_lv2_stereo flickwise_lv2_mono"
 status=0
 
 fail() {
@@ -25,6 +27,7 @@ for bits in 32 64; do
     [ -f "dist/win$bits/$file" ] || { echo "test-reproducible: dist/win$bits/$file is missing (run make build)"; exit 1; }
   done
 done
+[ -d dist/linux ] || { echo "test-reproducible: dist/linux is missing (run make build)"; exit 1; }
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH
 
@@ -40,10 +43,12 @@ start=$SECONDS
   umask 077
   export TZ=Pacific/Kiritimati
   unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
-  for preset in win32 win64; do
+  for preset in win32 win64 native; do
+    wanted=$targets
+    [ $preset = native ] && wanted=$linux_targets
     cmake --preset $preset >"$work/configure-$preset.log" 2>&1
     # shellcheck disable=SC2086
-    cmake --build build/$preset -j"${FW_REPRO_JOBS:-$(nproc)}" --target $targets \
+    cmake --build build/$preset -j"${FW_REPRO_JOBS:-$(nproc)}" --target $wanted \
       >"$work/build-$preset.log" 2>&1 || { echo "test-reproducible: the second $preset build failed, see $work/build-$preset.log"; exit 1; }
   done
 )
@@ -58,6 +63,17 @@ for bits in 32 64; do
         "(or in size); the second build is in $src/dist/win$bits"
     fi
   done
+done
+
+linux_files=$(cd dist/linux && find . -type f | LC_ALL=C sort)
+[ "$linux_files" = "$(cd "$src/dist/linux" && find . -type f | LC_ALL=C sort)" ] ||
+  fail "the two builds put different files into dist/linux"
+for file in $linux_files; do
+  if cmp -s "dist/linux/$file" "$src/dist/linux/$file"; then
+    echo "ok   linux/${file#./}"
+  else
+    fail "linux/${file#./} differs; the second build is in $src/dist/linux"
+  fi
 done
 
 FW_RELEASE_DIR=$work/release-here scripts/release.sh >"$work/release-here.log"

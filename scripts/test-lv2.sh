@@ -48,9 +48,14 @@ quiet() {
     sed 's/^/       /' "$work/$name.err"
     return 1
   fi
-  if [ -s "$work/$name.err" ]; then
+  # lilv takes every entry of an LV2_PATH folder for a bundle, so the Linux
+  # VST 2 plug-ins beside ours draw "not a directory" errors; those lines, and
+  # only those, are not about our bundles.
+  grep -v -E "file://$dist/flickwise_(stereo|mono)\.so/manifest\.ttl|$dist/flickwise_(stereo|mono)\.so/manifest\.ttl \(Not a directory\)" \
+    "$work/$name.err" >"$work/$name.warnings" || true
+  if [ -s "$work/$name.warnings" ]; then
     fail "$name: lilv warned:"
-    sed 's/^/       /' "$work/$name.err"
+    sed 's/^/       /' "$work/$name.warnings"
   fi
 }
 

@@ -31,10 +31,9 @@ done
 
 rm -rf "$run"
 mkdir -p "$run"
-export FW_PREFIX=$root/build/wineprefix-lxvst FW_KEEPALIVE=$root/build/win32/tools/keepalive/keepalive.exe
 # shellcheck source=wine-env.sh
 . scripts/wine-env.sh
-fw_wine_up
+fw_wine_up "$root/build/wineprefix-lxvst" "$root/build/win32/tools/keepalive/keepalive.exe"
 
 "$signal" signal "$run/signal.wav"
 for variant in stereo mono; do

@@ -3,6 +3,7 @@
 #include "tools/flickhost/validate/ChildProcess.h"
 
 #include <sstream>
+#include <string>
 
 const std::string& HostRun::lastLine() const
 {
@@ -27,7 +28,7 @@ HostRun runFlickhost(const std::vector<std::string>& arguments, unsigned timeout
     const ChildProcess::Result result = ChildProcess::run(command, timeoutMilliseconds);
     HostRun run;
     run.exitCode = result.started && !result.timedOut ? result.exitCode : 0xDEAD;
-    run.output = result.output;
+    run.output = result.started ? result.output : "(flickhost did not start: error " + std::to_string(result.startError) + ")\n";
     std::istringstream stream(result.output);
     for (std::string line; std::getline(stream, line);)
         run.lines.push_back(line);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <vector>
 
 namespace {
 
@@ -29,6 +30,22 @@ void drain(HANDLE pipe, std::string& text)
         for (DWORD i = 0; i < got; ++i)
             if (buffer[i] != '\r')
                 text += buffer[i];
+    }
+}
+
+// Under heavy load Wine now and then fails to start a process that starts
+// at once when asked again; a program that really cannot start fails each time.
+bool createProcess(std::vector<char>& commandLine, STARTUPINFOA& startup, PROCESS_INFORMATION& process)
+{
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                           &process))
+            return true;
+        const DWORD error = GetLastError();
+        if (attempt == kAttempts || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return false;
+        Sleep(100);
     }
 }
 
@@ -86,8 +103,7 @@ ChildProcess::Result ChildProcess::run(const std::vector<std::string>& arguments
     std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
     mutableLine.push_back(0);
     const DWORD started = GetTickCount();
-    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!createProcess(mutableLine, startup, process)) {
         result.startError = GetLastError();
         return result;
     }

@@ -15,8 +15,6 @@
 
 #include <windows.h>
 
-// A reserved domain: the maker has no public site to send users to.
-const char kHomePageUrl[] = "http://www.grimbolt.example/";
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "controls/EditorBase.h"
 #include "controls/ValueListener.h"
+#include "effect/Vendor.h"
 
 #include <cstdint>
 
@@ -22,7 +23,7 @@ class VerticalFader;
 constexpr int32_t kLinkTag = 132;
 
 // The address the link button opens.
-extern const char kHomePageUrl[];
+inline constexpr const char* kHomePageUrl = kHomePage;
 
 class FlickwiseEditor : public EditorBase, public ValueListener {
 public:

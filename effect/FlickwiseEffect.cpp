@@ -6,6 +6,7 @@
 
 #include "BoundedText.h"
 #include "EditorFactory.h"
+#include "Vendor.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,13 +14,9 @@
 
 namespace {
 
-constexpr const char* kVendor = "Grimbolt";
-constexpr const char* kProduct = "Super Grimbolt bipolar VST plugin pack";
 constexpr const char* kErrorText = "We're not gonna to make it.";
 constexpr const char* kInitialProgramName = "vevuzu";
 constexpr VstInt32 kVendorVersion = FLICKWISE_VERSION_MAJOR * 1000 + FLICKWISE_VERSION_MINOR * 100 + FLICKWISE_VERSION_MICRO * 10;
-// Hosts hand over 256 bytes for the error text.
-constexpr size_t kErrorTextSize = 256;
 
 static_assert(kParamTextSize == kVstMaxParamStrLen + 1, "parameter texts keep to the VST limit");
 
@@ -137,12 +134,12 @@ bool FlickwiseEffect::pinProperties(VstInt32 index, VstPinProperties* properties
 
 bool FlickwiseEffect::getInputProperties(VstInt32 index, VstPinProperties* properties)
 {
-    return pinProperties(index, properties, "Flickwise input %ld", "in %ld");
+    return pinProperties(index, properties, kInputPinLabel, "in %ld");
 }
 
 bool FlickwiseEffect::getOutputProperties(VstInt32 index, VstPinProperties* properties)
 {
-    return pinProperties(index, properties, "Flickwise output %ld", "out %ld");
+    return pinProperties(index, properties, kOutputPinLabel, "out %ld");
 }
 
 bool FlickwiseEffect::getEffectName(char* name)
@@ -153,7 +150,7 @@ bool FlickwiseEffect::getEffectName(char* name)
 
 bool FlickwiseEffect::getErrorText(char* text)
 {
-    copyText(text, kErrorTextSize + 1, kErrorText);
+    copyText(text, kVstMaxErrorTextLen + 1, kErrorText);
     return true;
 }
 

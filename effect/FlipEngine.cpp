@@ -24,22 +24,13 @@
 // another and picked once at load time for the CPU: sse2, avx and avxFma.
 #include "FlipEngine.h"
 
+#include "FlipGain.h"
 #include "GainKernels.h"
 #include "LeapLength.h"
-
-#include <cmath>
 
 namespace {
 
 constexpr std::memory_order relaxed = std::memory_order_relaxed;
-
-// Rounded to float here, as the gain is a float from then on. A NaN or
-// overflowing polarize from a host must not poison the whole stream.
-float flipGainOf(float polarize)
-{
-    const float gain = static_cast<float>((0.5 - static_cast<double>(polarize)) * 2.0);
-    return std::isfinite(gain) ? gain : 0.0f;
-}
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "TurtleWriter.h"
 
+#include "effect/FlipGain.h"
 #include "effect/ParameterTable.h"
+#include "effect/Vendor.h"
 
 #include <array>
 #include <cstdio>
@@ -16,8 +18,6 @@ constexpr const char* kPrefixes = "@prefix doap: <http://usefulinc.com/ns/doap#>
                                   "@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
 
-constexpr const char* kVendorName = "Grimbolt";
-constexpr const char* kVendorHomepage = "http://www.grimbolt.example/";
 constexpr const char* kLicence = "http://opensource.org/licenses/MIT";
 constexpr const char* kPluginComment =
     "Flips the polarity of one sample frame out of every L + 1; the frames between pass unchanged. "
@@ -64,8 +64,7 @@ std::string trimmed(const char* name)
 
 std::string flipGainLabel(const ParameterInfo&, float value)
 {
-    // As the engine rounds it: in double, then to float.
-    const float gain = static_cast<float>((0.5 - static_cast<double>(value)) * 2.0);
+    const float gain = flipGainOf(value);
     char text[48];
     if (gain == 0.0f)
         std::snprintf(text, sizeof text, "flip gain 0, silence");
@@ -138,7 +137,9 @@ std::string audioPort(uint32_t index, bool input, int32_t channel)
     out += input ? "lv2:InputPort ;\n" : "lv2:OutputPort ;\n";
     out += "\t\tlv2:index " + std::to_string(index) + " ;\n";
     out += std::string("\t\tlv2:symbol \"") + (input ? "in_" : "out_") + number + "\" ;\n";
-    out += std::string("\t\tlv2:name \"Flickwise ") + (input ? "input " : "output ") + number + "\"\n\t]";
+    char name[64];
+    std::snprintf(name, sizeof name, input ? kInputPinLabel : kOutputPinLabel, static_cast<long>(channel) + 1);
+    out += std::string("\t\tlv2:name \"") + name + "\"\n\t]";
     return out;
 }
 
@@ -175,8 +176,8 @@ std::string descriptionTurtle(const Lv2Traits& traits, PluginVersion version)
     out += std::string("<") + traits.uri + ">\n\ta lv2:Plugin , lv2:DistortionPlugin ;\n";
     out += "\tdoap:name " + std::string(quoted(traits.build.effectName)) + " ;\n";
     out += std::string("\tdoap:license <") + kLicence + "> ;\n";
-    out += "\tdoap:maintainer [\n\t\tfoaf:name " + quoted(kVendorName) + " ;\n";
-    out += std::string("\t\tfoaf:homepage <") + kVendorHomepage + ">\n\t] ;\n";
+    out += "\tdoap:maintainer [\n\t\tfoaf:name " + quoted(kVendor) + " ;\n";
+    out += std::string("\t\tfoaf:homepage <") + kHomePage + ">\n\t] ;\n";
     out += "\tlv2:minorVersion " + std::to_string(version.minor) + " ;\n";
     out += "\tlv2:microVersion " + std::to_string(version.micro) + " ;\n";
     out += "\tlv2:optionalFeature lv2:hardRTCapable ;\n";

@@ -130,11 +130,20 @@ render() {
   t0=$EPOCHREALTIME
   # -x 1: no oversampling, which would resample; -a: 32-bit float samples.
   # A render takes about half a second; the limit only stops a hung one.
-  if ! lmms_run timeout -k 5 120 lmms --allowroot -c "$run/$name-rc.xml" render "$run/$name.mmp" \
-         -f wav -a -s 44100 -x 1 -o "$run/$name.wav" >"$run/$name.log" 2>&1 </dev/null; then
-    fail "render $name: lmms failed or hung, see $run/$name.log"
-    return 1
-  fi
+  # LMMS 1.2 now and then aborts on its way out, a plug-in in the project or
+  # not ("QThread: Destroyed while thread is still running"); such a render
+  # runs again, at most twice, and says so. Any other failure counts at once.
+  local attempt=1 rc
+  until rc=0; lmms_run timeout -k 5 120 lmms --allowroot -c "$run/$name-rc.xml" render "$run/$name.mmp" \
+          -f wav -a -s 44100 -x 1 -o "$run/$name.wav" >"$run/$name.log" 2>&1 </dev/null || rc=$?
+        [ $rc -eq 0 ]; do
+    if [ $rc -ne 134 ] || [ $attempt -eq 3 ] || ! grep -q 'QThread: Destroyed while thread is still running' "$run/$name.log"; then
+      fail "render $name: lmms failed or hung (status $rc), see $run/$name.log"
+      return 1
+    fi
+    echo "render $name: LMMS aborted (QThread), running it again"
+    attempt=$((attempt + 1))
+  done
   echo "render $name: $(elapsed "$t0") s"
   # LMMS still renders, dry, and exits 0; the audio check catches that too.
   if grep -q 'could not be loaded' "$run/$name.log"; then

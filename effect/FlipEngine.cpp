@@ -144,7 +144,7 @@ void FlipEngine::passAlternating(const Flips& flips, const float* in, float* out
     foldAlternating(flips.gain, in + flips.first, out + flips.first, count - flips.first);
 }
 
-template <bool Accumulate>
+template <bool Accumulate, int32_t Channels>
 void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t frames)
 {
     if (frames <= 0 || !buffersUsable(inputs, outputs))
@@ -155,11 +155,11 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
         const Flips flips = nextFlips(count);
         const bool folded = implode.load(relaxed) > 0.5f;
         bool independent = true;
-        for (int32_t ch = 0; ch < channels && independent; ++ch)
+        for (int32_t ch = 0; ch < Channels && independent; ++ch)
             independent = independentBuffers(inputs[ch] + start, outputs[ch] + start, count);
         const ChunkPath path = Accumulate ? ChunkPath::gains : choosePath(flips, count, folded, independent);
         const float* gains = path == ChunkPath::gains ? chunkGains(flips, scratchGains, count) : nullptr;
-        for (int32_t ch = 0; ch < channels; ++ch) {
+        for (int32_t ch = 0; ch < Channels; ++ch) {
             const float* in = inputs[ch] + start;
             float* out = outputs[ch] + start;
             if (Accumulate)
@@ -176,6 +176,15 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
     }
 }
 
+template <bool Accumulate>
+void FlipEngine::runAny(const float* const* inputs, float* const* outputs, int32_t frames)
+{
+    if (channels == 2)
+        run<Accumulate, 2>(inputs, outputs, frames);
+    else
+        run<Accumulate, 1>(inputs, outputs, frames);
+}
+
 bool FlipEngine::buffersUsable(const float* const* inputs, float* const* outputs) const
 {
     if (!inputs || !outputs)
@@ -188,10 +197,10 @@ bool FlipEngine::buffersUsable(const float* const* inputs, float* const* outputs
 
 void FlipEngine::processReplacing(const float* const* inputs, float* const* outputs, int32_t frames) noexcept
 {
-    run<false>(inputs, outputs, frames);
+    runAny<false>(inputs, outputs, frames);
 }
 
 void FlipEngine::process(const float* const* inputs, float* const* outputs, int32_t frames) noexcept
 {
-    run<true>(inputs, outputs, frames);
+    runAny<true>(inputs, outputs, frames);
 }

@@ -70,8 +70,11 @@ private:
     float flipGain();
     int32_t currentLeapLength();
     bool buffersUsable(const float* const* inputs, float* const* outputs) const;
-    template <bool Accumulate>
+    // The channel count is a constant here, so that the loops over channels unroll.
+    template <bool Accumulate, int32_t Channels>
     void run(const float* const* inputs, float* const* outputs, int32_t frames);
+    template <bool Accumulate>
+    void runAny(const float* const* inputs, float* const* outputs, int32_t frames);
 
     // The frames left before the next flip is armed, and whether the next frame flips.
     int32_t leapCountdown;

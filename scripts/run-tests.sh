@@ -26,13 +26,14 @@ fi
 [ $wine = yes ] || exit 1
 
 # Under heavy parallel load Wine's own process now and then dies by a signal in
-# teardown, after the test has passed; a fault in the Windows code it runs ends
-# with the exception's code instead (see wine-env.sh). Natively a signal is the
-# product or the test, so only here, and only when every failure is such a death
-# after the test's own "PASSED" line, do the failed tests get one more run, alone.
+# teardown, after the test has passed, or fails to start the program at all
+# ("Application could not be started"); a fault in the Windows code it runs
+# ends with the exception's code instead (see wine-env.sh). Natively a signal is
+# the product or the test, so only here, and only when every failure is such a
+# death after the test's own "PASSED" line or such a start that never reached
+# the test, do the failed tests get one more run, alone.
 failures=$(sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true)
 [ -n "$failures" ] || exit 1
-echo "$failures" | grep -qv '(SEGFAULT)$' && exit 1
 
 # The output that ctest kept of test NAME, without Wine's carriage returns.
 test_output() {
@@ -42,15 +43,26 @@ test_output() {
                    on'
 }
 
-names=$(echo "$failures" | sed -E 's/^[[:space:]]+[0-9]+ - (.*) \(SEGFAULT\)$/\1/')
-while IFS= read -r name; do
-  if ! test_output "$name" | grep -q '^\[  PASSED  \] 1 test\.$'; then
-    echo "== $name died by a signal before it had passed: no rerun"
-    exit 1
-  fi
-done <<<"$names"
+names=""
+while IFS= read -r line; do
+  name=$(echo "$line" | sed -E 's/^[[:space:]]+[0-9]+ - (.*) \([^()]*\)$/\1/')
+  output=$(test_output "$name")
+  case "$line" in
+    *"(SEGFAULT)")
+      if ! grep -q '^\[  PASSED  \] 1 test\.$' <<<"$output"; then
+        echo "== $name died by a signal before it had passed: no rerun"
+        exit 1
+      fi ;;
+    *)
+      if ! grep -q '^Application could not be started' <<<"$output" || grep -q '^\[ RUN' <<<"$output"; then
+        exit 1
+      fi ;;
+  esac
+  names+="$name"$'\n'
+done <<<"$failures"
+names=${names%$'\n'}
 
-echo "== passed, then Wine died by a signal; run once more alone:"
+echo "== passed, then Wine died by a signal, or Wine did not start them; run once more alone:"
 echo "$names"
 if [ -n "${FW_RERUN_LOG:-}" ]; then
   while IFS= read -r name; do echo "$(basename "$build"): $name"; done <<<"$names" >>"$FW_RERUN_LOG"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The second run of run-tests.sh must never hide a crash: it is given small
 # ctest trees whose tests die by SIGSEGV once, before or after their "PASSED"
-# line, natively and in a build that runs under Wine, and must fail or rerun
-# as a crash in the product or Wine's teardown deserves.
+# line, or whose program Wine fails to start once, natively and in a build that
+# runs under Wine, and must fail or rerun as a crash in the product, Wine's
+# teardown or Wine's start deserves.
 set -eu
 scripts=$(cd "$(dirname "$0")" && pwd)
 work=$scripts/../build/runner-test
@@ -20,6 +21,11 @@ set -eu
 mode=$1 marker=$2
 first=no
 [ -e "$marker" ] || { first=yes; : >"$marker"; }
+if [ "$mode" = no-start ] && [ $first = yes ]; then
+  echo "Application could not be started, or no application associated with the specified file."
+  echo "ShellExecuteEx failed: Internal error."
+  exit 1
+fi
 echo "[ RUN      ] Fake.Case"
 if [ "$mode" = fail ]; then echo "[  FAILED  ] Fake.Case"; exit 1; fi
 if [ "$mode" = crash-in-body ] && [ $first = yes ]; then kill -SEGV $$; fi
@@ -52,6 +58,9 @@ cases=(
   "wine-crash-after-pass wine 0 crash-after-pass crash-after-pass pass"
   "wine-crash-in-body wine 1 - crash-in-body pass"
   "wine-crash-beside-a-failure wine 1 - crash-after-pass fail"
+  "wine-did-not-start wine 0 no-start no-start pass"
+  "native-did-not-start native 1 - no-start pass"
+  "wine-did-not-start-beside-a-failure wine 1 - no-start fail"
 )
 status=0
 for entry in "${cases[@]}"; do

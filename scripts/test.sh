@@ -112,7 +112,7 @@ fi
 echo "suites: $passed passed, $failed failed"
 for f in "${failures[@]}"; do echo "  failed: $f"; done
 if [ -s "$FW_RERUN_LOG" ]; then
-  echo "tests that Wine killed after they had passed, and that passed on a second run:"
+  echo "tests that Wine killed after they had passed, or did not start, and that passed on a second run:"
   sed 's/^/  /' "$FW_RERUN_LOG"
 fi
 [ $shown -eq "$n" ] || { echo "test.sh: $((n - shown)) checks left no result"; exit 1; }

@@ -282,6 +282,13 @@ template <> struct FoldAlternating<Avx> {
 template <> struct FoldAlternating<AvxFma> {
     static constexpr int32_t kWidth = 16;
     static bool accepts(const float*, float*, float gain) { return gain != 0.0f; }
+    // Out of line: inlined, the rare double steps crowd the loop's registers
+    // (eight in 32-bit code), and its constants get loaded anew every pass.
+    __attribute__((noinline, target("avx"))) static void viaDoubles(int32_t i, const float* in, float* out,
+                                                                   float gain)
+    {
+        FoldAlternating<Avx>::step(i, in, out, gain);
+    }
     __attribute__((target("avx,fma"))) static void step(int32_t i, const float* in, float* out, float gain)
     {
         const __m256 minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
@@ -296,7 +303,7 @@ template <> struct FoldAlternating<AvxFma> {
         const __m256 error = _mm256_fmsub_ps(g, flipped, _mm256_sub_ps(flipSign, folded));
         const __m256 doubtful = _mm256_cmp_ps(_mm256_andnot_ps(minusZero, error), limit, _CMP_NLT_UQ);
         if (_mm256_movemask_ps(doubtful)) {
-            FoldAlternating<Avx>::step(i, in, out, gain);
+            viaDoubles(i, in, out, gain);
             return;
         }
         _mm256_storeu_ps(out + i, _mm256_unpacklo_ps(folded, passed));

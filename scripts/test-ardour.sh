@@ -222,9 +222,9 @@ ardour_attempt() {
 # every render in $renders. Ardour 7.3 corrupts its own heap now and then, and
 # then dies while it inserts a plug-in or exports (with Debian's eg-amp alone
 # too, and without the test signal); the more plug-ins a session inserts, the
-# likelier. So sessions are small, and one that dies before its end runs again,
-# whole, at most three times more: every export that is checked comes from one
-# complete run.
+# likelier, and on two busy cores about one run in three dies. So sessions are
+# small, and one that dies before its end runs again, whole, at most seven times
+# more: every export that is checked comes from one complete run.
 run_session() {
   local session=$1 dir=$run/$1 t0 attempt=1
   mkdir -p "$dir"
@@ -239,7 +239,7 @@ $renders  },
 EOF
   t0=$EPOCHREALTIME
   until ardour_attempt "$session" $attempt; do
-    if [ $attempt -eq 4 ]; then
+    if [ $attempt -eq 8 ]; then
       fail "$session: the Ardour session never ran to its end"
       break
     fi

@@ -25,8 +25,6 @@ public:
     // Audio set-up: the next frame flips, as in a fresh engine.
     void reset() noexcept;
 
-    int32_t getChannels() const { return channels; }
-
 private:
     static constexpr int32_t kMaxChannels = 2;
     static constexpr int32_t kGainChunk = GainPattern::kChunk;

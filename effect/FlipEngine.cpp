@@ -1,16 +1,20 @@
 // A map of the signal path. Frame by frame it is three lines (one gain per
 // frame, one multiply, the optional fold, each in double, rounded once to
 // float); tests/fixtures/ReferenceModel.cpp holds exactly that, and every path
-// here must give its bits. For speed, a block is cut into chunks of 512 frames,
-// leap and polarize are read once per chunk (nextFlips lays the chunk's flips
-// down a period apart instead of walking the countdown) and implode once per
-// chunk, and each chunk takes one of four paths:
+// here must give its bits, in whatever floating-point mode (flush-to-zero,
+// denormals-are-zero) the host's thread calls with: the mode is never changed,
+// and every path does float or double arithmetic that rounds, flushes and
+// reads subnormals the way the three lines do in that mode. For speed, a
+// block is cut into chunks of 512 frames, leap and polarize are read once per
+// chunk (nextFlips lays the chunk's flips down a period apart instead of
+// walking the countdown) and implode once per chunk, and each chunk takes one
+// of four paths:
 //
-//   sparse       at most one flip in four frames, buffers not partly
-//                overlapping: the flipped frames are shaped first, then the
-//                whole chunk copied (or folded in float) as if unflipped, then
-//                the flipped frames put back. Bit-identical, since with gain 1
-//                the double steps are exact.
+//   sparse       at most one flip in four frames (in eight with the fold),
+//                buffers not partly overlapping: the flipped frames are shaped
+//                first, then the whole chunk multiplied by 1 (or folded in
+//                float) as if unflipped, then the flipped frames put back.
+//                Bit-identical, since with gain 1 the double steps are exact.
 //   alternating  the fold on and every other frame flipped (leap up to about
 //                0.05): foldAlternating does the unflipped half in float and
 //                only the flipped half in double (or, with FMA, in float where
@@ -19,6 +23,11 @@
 //                GainPattern when flips repeat, else spread over ones), then
 //                applyGains or applyGainsFolded.
 //   accumulate   process(): always gains, added to the output in double.
+//
+// Channels go one after another through a chunk, so before the first chunk
+// route() looks at how the host shares buffers between channels: a channel
+// whose output is another's input goes last, and when they cross both ways the
+// second input is saved for each chunk first.
 //
 // The kernels (GainKernels.cpp) come in three sets, bit-identical to one
 // another and picked once at load time for the CPU: sse2, avx and avxFma.
@@ -29,9 +38,19 @@
 #include "LeapLength.h"
 #include "ParameterTable.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr std::memory_order relaxed = std::memory_order_relaxed;
+
+// Whether two channel buffers of frames samples share any sample.
+bool overlaps(const float* a, const float* b, int32_t frames)
+{
+    const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = static_cast<uintptr_t>(frames) * sizeof(float);
+    return x < y + bytes && y < x + bytes;
+}
 
 // A parameter's value, through the one map from index to member.
 float valueOf(const ParameterValues& values, ParameterIndex index)
@@ -104,7 +123,9 @@ void FlipEngine::spreadGains(const Flips& flips, float* gains, int32_t count)
 // double precision and in how many writes go before the per-sample work.
 FlipEngine::ChunkPath FlipEngine::choosePath(const Flips& flips, int32_t count, bool folded, bool independent)
 {
-    const bool few = flips.count * 4 <= count;
+    // The fold's gains path runs in float with FMA, and beats shaping the flips
+    // one by one once they come more often than one frame in eight.
+    const bool few = flips.count * (folded ? 8 : 4) <= count;
     if (folded) {
         if (few && independent)
             return ChunkPath::sparse;
@@ -136,7 +157,7 @@ void FlipEngine::passSparse(const Flips& flips, const float* in, float* out, int
     if (folded)
         foldUnity(in, out, count);
     else
-        copyUnity(in, out, count);
+        applyUnity(in, out, count);
     for (int32_t k = 0; k < flips.count; ++k)
         out[flips.frame(k)] = flipped[k];
 }
@@ -148,34 +169,59 @@ void FlipEngine::passAlternating(const Flips& flips, const float* in, float* out
     foldAlternating(flips.gain, in + flips.first, out + flips.first, count - flips.first);
 }
 
+// How a call's channels meet their buffers. Hosts may give an output the
+// buffer of any input: a channel whose output is a later channel's input goes
+// after it, and when two channels' buffers cross both ways one input is saved
+// first, so that every channel reads its input as the host left it.
+template <int32_t Channels>
+FlipEngine::Routing FlipEngine::route(const float* const* inputs, float* const* outputs, int32_t frames)
+{
+    Routing routing{false, false, true};
+    for (int32_t ch = 0; ch < Channels; ++ch)
+        routing.independent = routing.independent && independentBuffers(inputs[ch], outputs[ch], frames);
+    if (Channels == 2) {
+        const bool firstFeedsSecond = overlaps(outputs[0], inputs[1], frames);
+        const bool secondFeedsFirst = overlaps(outputs[1], inputs[0], frames);
+        routing.reversed = firstFeedsSecond && !secondFeedsFirst;
+        routing.saveSecondInput = firstFeedsSecond && secondFeedsFirst;
+    }
+    return routing;
+}
+
 template <bool Accumulate, int32_t Channels>
 void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t frames)
 {
     if (frames <= 0 || !buffersUsable(inputs, outputs))
         return;
+    const Routing routing = route<Channels>(inputs, outputs, frames);
     float scratchGains[kGainChunk];
+    float savedInput[kGainChunk];
     for (int32_t start = 0; start < frames; start += kGainChunk) {
         const int32_t count = frames - start < kGainChunk ? frames - start : kGainChunk;
         const Flips flips = nextFlips(count);
         const bool folded = valueOf(values, kImplode) > 0.5f;
-        bool independent = true;
-        for (int32_t ch = 0; ch < Channels && independent; ++ch)
-            independent = independentBuffers(inputs[ch] + start, outputs[ch] + start, count);
-        const ChunkPath path = Accumulate ? ChunkPath::gains : choosePath(flips, count, folded, independent);
+        const ChunkPath path = Accumulate ? ChunkPath::gains : choosePath(flips, count, folded, routing.independent);
         const float* gains = path == ChunkPath::gains ? chunkGains(flips, scratchGains, count) : nullptr;
-        for (int32_t ch = 0; ch < Channels; ++ch) {
-            const float* in = inputs[ch] + start;
+        const float* in[Channels];
+        for (int32_t ch = 0; ch < Channels; ++ch)
+            in[ch] = inputs[ch] + start;
+        if (Channels == 2 && routing.saveSecondInput) {
+            std::memcpy(savedInput, in[Channels - 1], sizeof(float) * static_cast<size_t>(count));
+            in[Channels - 1] = savedInput;
+        }
+        for (int32_t k = 0; k < Channels; ++k) {
+            const int32_t ch = routing.reversed ? Channels - 1 - k : k;
             float* out = outputs[ch] + start;
             if (Accumulate)
-                accumulateGains(gains, in, out, count, folded);
+                accumulateGains(gains, in[ch], out, count, folded);
             else if (path == ChunkPath::sparse)
-                passSparse(flips, in, out, count, folded);
+                passSparse(flips, in[ch], out, count, folded);
             else if (path == ChunkPath::alternating)
-                passAlternating(flips, in, out, count);
+                passAlternating(flips, in[ch], out, count);
             else if (folded)
-                applyGainsFolded(gains, in, out, count);
+                applyGainsFolded(gains, in[ch], out, count);
             else
-                applyGains(gains, in, out, count);
+                applyGains(gains, in[ch], out, count);
         }
     }
 }

@@ -16,8 +16,9 @@ public:
     FlipEngine(int32_t channels, const ParameterValues& values);
 
     // Audio thread; never two at once. Null arrays or channels, and counts of 0
-    // or less, process nothing and leave the flip state as it was. Each channel's
-    // input is read before its output is written, so buffers may be shared.
+    // or less, process nothing and leave the flip state as it was. Every output
+    // is worked out from the inputs as they were at the call, so any output may
+    // be the buffer of any input (two outputs sharing one buffer is undefined).
     void processReplacing(const float* const* inputs, float* const* outputs, int32_t frames) noexcept;
     // Adds the result to what the outputs hold.
     void process(const float* const* inputs, float* const* outputs, int32_t frames) noexcept;
@@ -38,6 +39,13 @@ private:
     };
     // How a chunk's samples are worked out.
     enum class ChunkPath { sparse, alternating, gains };
+    // The order of the channels and where they read, for the call's buffers.
+    struct Routing {
+        bool reversed;
+        bool saveSecondInput;
+        // No channel's input partly overlaps its output.
+        bool independent;
+    };
     // What a parameter gives, worked out again only when its bits change (a
     // NaN equals itself there, and -0.0 is not 0.0).
     template <typename T>
@@ -67,6 +75,8 @@ private:
     float flipGain();
     int32_t currentLeapLength();
     bool buffersUsable(const float* const* inputs, float* const* outputs) const;
+    template <int32_t Channels>
+    static Routing route(const float* const* inputs, float* const* outputs, int32_t frames);
     // The channel count is a constant here, so that the loops over channels unroll.
     template <bool Accumulate, int32_t Channels>
     void run(const float* const* inputs, float* const* outputs, int32_t frames);

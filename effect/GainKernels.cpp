@@ -41,15 +41,16 @@ template <class Step, class... Args> int32_t runSteps(int32_t i, int32_t count, 
 
 // Step functions of each kernel, one lane set at a time; a kernel is the
 // class template, and its specialisations are its forms.
-template <class Lanes> struct CopyUnity;
+template <class Lanes> struct ApplyUnity;
 template <class Lanes> struct ApplyGains;
 template <class Lanes> struct FoldUnity;
 template <class Lanes> struct ApplyGainsFolded;
 template <class Lanes> struct FoldAlternating;
 
-template <> struct CopyUnity<Scalar> {
+// one is 1, hidden from the compiler, which would otherwise drop the multiply.
+template <> struct ApplyUnity<Scalar> {
     static constexpr int32_t kWidth = 1;
-    static void step(int32_t i, const float* in, float* out) { out[i] = in[i]; }
+    static void step(int32_t i, const float* in, float* out, float one) { out[i] = in[i] * one; }
 };
 
 // The product of two floats is exact in double, so rounding it to float once
@@ -113,9 +114,12 @@ inline __m128 foldGainedPairs(__m128 gains, __m128 in)
     return _mm_movelh_ps(half(gains, in), half(_mm_movehl_ps(gains, gains), _mm_movehl_ps(in, in)));
 }
 
-template <> struct CopyUnity<Sse2> {
+template <> struct ApplyUnity<Sse2> {
     static constexpr int32_t kWidth = 4;
-    static void step(int32_t i, const float* in, float* out) { _mm_storeu_ps(out + i, _mm_loadu_ps(in + i)); }
+    static void step(int32_t i, const float* in, float* out, float one)
+    {
+        _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(in + i), _mm_set1_ps(one)));
+    }
 };
 
 template <> struct ApplyGains<Sse2> {
@@ -220,11 +224,11 @@ __attribute__((target("avx"))) inline __m128 foldGainedQuadAvx(__m256d gain, __m
     return _mm256_cvtpd_ps(foldQuadAvx(_mm256_mul_pd(gain, _mm256_cvtps_pd(in))));
 }
 
-template <> struct CopyUnity<Avx> {
+template <> struct ApplyUnity<Avx> {
     static constexpr int32_t kWidth = 8;
-    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out)
+    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out, float one)
     {
-        _mm256_storeu_ps(out + i, _mm256_loadu_ps(in + i));
+        _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(in + i), _mm256_set1_ps(one)));
     }
 };
 
@@ -273,12 +277,27 @@ template <> struct FoldAlternating<Avx> {
 
 // The flipped frames in float: s - b rounded once, by a fused multiply-add, is
 // the double steps' result except where s - b is inexact in double and its
-// rounding there lands on a midpoint between two floats. That needs |b| below
-// 2^-6 (result within 2^-6 of +-1) or above 2^52; a second fused multiply-add
-// gives the float rounding's error d exactly, and every such case (with NaNs
-// and infinities) shows as |d| of at least 2^-25, which sends the sixteen frames
-// through the double steps. Normal audio (|gain x input| up to 1) hardly ever
-// does. The gain must not be 0, whose products carry no sign to go by.
+// rounding there lands on a midpoint between two floats. s - b is exact in
+// double for |b| from 2^-6 up to 2^52 (b has at most 48 bits), so only the
+// quiet samples below that, the huge ones above it, NaNs and infinities can
+// differ. Among the quiet ones only those whose result lies near a midpoint
+// can: there the float result lies within 2^-6 of +-1, s - result is exact, and
+// a second fused multiply-add gives the rounding's error d, which then has |d|
+// of 2^-25 or next to it. Those frames, and the huge ones, send the sixteen
+// frames through the double steps; normal audio hardly ever does. The gain
+// must not be 0, whose products carry no sign to go by.
+// The lanes whose fused fold s - g x x might not be the double steps' result (see below).
+__attribute__((target("avx,fma"))) inline __m256 doubtfulFolds(__m256 g, __m256 x, __m256 s, __m256 folded)
+{
+    const __m256 magnitude = _mm256_set1_ps(-0.0f);
+    const __m256 size = _mm256_andnot_ps(magnitude, _mm256_mul_ps(g, x));
+    const __m256 error = _mm256_andnot_ps(magnitude, _mm256_fmsub_ps(g, x, _mm256_sub_ps(s, folded)));
+    const __m256 quiet = _mm256_cmp_ps(size, _mm256_set1_ps(0.015625f), _CMP_LE_OQ);          // 2^-6
+    const __m256 nearMidpoint = _mm256_cmp_ps(error, _mm256_set1_ps(2.98023224e-8f), _CMP_NLT_UQ);  // 2^-25
+    const __m256 outside = _mm256_cmp_ps(size, _mm256_set1_ps(4.50359963e15f), _CMP_NLT_UQ);   // 2^52, NaN
+    return _mm256_or_ps(_mm256_and_ps(quiet, nearMidpoint), outside);
+}
+
 template <> struct FoldAlternating<AvxFma> {
     static constexpr int32_t kWidth = 16;
     static bool accepts(const float*, float*, float gain) { return gain != 0.0f; }
@@ -293,16 +312,13 @@ template <> struct FoldAlternating<AvxFma> {
     {
         const __m256 minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
         const __m256 g = _mm256_set1_ps(gain), gainSign = _mm256_and_ps(g, minusZero);
-        const __m256 limit = _mm256_set1_ps(2.98023224e-8f);  // 2^-25
         const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
         const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         const __m256 passed = foldUnityOctetAvx(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
         // gain x input > 0 exactly when input, with the gain's sign, is > 0.
         const __m256 flipSign = oneWhere(_mm256_cmp_ps(_mm256_xor_ps(flipped, gainSign), zero, _CMP_GT_OQ));
         const __m256 folded = _mm256_fnmadd_ps(g, flipped, flipSign);
-        const __m256 error = _mm256_fmsub_ps(g, flipped, _mm256_sub_ps(flipSign, folded));
-        const __m256 doubtful = _mm256_cmp_ps(_mm256_andnot_ps(minusZero, error), limit, _CMP_NLT_UQ);
-        if (_mm256_movemask_ps(doubtful)) {
+        if (_mm256_movemask_ps(doubtfulFolds(g, flipped, flipSign, folded))) {
             viaDoubles(i, in, out, gain);
             return;
         }
@@ -391,10 +407,11 @@ void fillOnes(float* gains, int32_t count) noexcept
 #endif
 }
 
-void copyUnity(const float* in, float* out, int32_t count) noexcept
+void applyUnity(const float* in, float* out, int32_t count) noexcept
 {
-    if (in != out)
-        runKernel<CopyUnity>(in, out, count);
+    float one = 1.0f;
+    __asm__("" : "+m"(one));
+    runKernel<ApplyUnity>(in, out, count, one);
 }
 
 void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept

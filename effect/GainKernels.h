@@ -16,8 +16,11 @@ const char* kernelSetName(KernelSet set);
 // Whether in and out are the same buffer or do not overlap: only then may a
 // kernel read several samples before writing the first.
 bool independentBuffers(const float* in, const float* out, int32_t count) noexcept;
-// out = in: the frames of gain 1 with the fold off.
-void copyUnity(const float* in, float* out, int32_t count) noexcept;
+// out = 1 x in, rounded to float: the frames of gain 1 with the fold off. Not
+// a copy: the product reads a subnormal input as zero under denormals-are-zero,
+// flushes it under flush-to-zero and quiets a signalling NaN, and so must
+// these frames, whatever mode the host's thread runs in.
+void applyUnity(const float* in, float* out, int32_t count) noexcept;
 // out = gain x in, rounded to float.
 void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept;
 // out = fold(in), rounded to float, for frames of gain 1;

@@ -58,6 +58,32 @@ float valueOf(const ParameterValues& values, ParameterIndex index)
     return (values.*kParameters[index].value).load(relaxed);
 }
 
+// How a call's channels meet their buffers. Hosts may give an output the
+// buffer of any input: a channel whose output is a later channel's input goes
+// after it, and when two channels' buffers cross both ways one input is saved
+// first, so that every channel reads its input as the host left it.
+struct Routing {
+    bool reversed;
+    bool saveSecondInput;
+    // No channel's input partly overlaps its output.
+    bool independent;
+};
+
+template <int32_t Channels>
+inline Routing route(const float* const* inputs, float* const* outputs, int32_t frames)
+{
+    Routing routing{false, false, true};
+    for (int32_t ch = 0; ch < Channels; ++ch)
+        routing.independent = routing.independent && independentBuffers(inputs[ch], outputs[ch], frames);
+    if (Channels == 2) {
+        const bool firstFeedsSecond = overlaps(outputs[0], inputs[1], frames);
+        const bool secondFeedsFirst = overlaps(outputs[1], inputs[0], frames);
+        routing.reversed = firstFeedsSecond && !secondFeedsFirst;
+        routing.saveSecondInput = firstFeedsSecond && secondFeedsFirst;
+    }
+    return routing;
+}
+
 } // namespace
 
 FlipEngine::FlipEngine(int32_t channelCount, const ParameterValues& parameterValues)
@@ -104,7 +130,9 @@ FlipEngine::Flips FlipEngine::nextFlips(int32_t count)
     // Kept in 32 bits: 64-bit division is a library call on 32-bit x86.
     const int32_t span = count - 1 - frame;
     const int32_t period = length < span ? length + 1 : count;
-    const int32_t flipCount = span / period + 1;
+    // A division costs more than the rest of the chunk's set-up: the common
+    // cases of a single flip and of every other frame go without one.
+    const int32_t flipCount = period > span ? 1 : period == 2 ? span / 2 + 1 : span / period + 1;
     // After the last flip, the frames left in the chunk count the new countdown down.
     const int32_t passed = span - (flipCount - 1) * period;
     leapCountdown = length - passed;
@@ -167,25 +195,6 @@ void FlipEngine::passAlternating(const Flips& flips, const float* in, float* out
 {
     foldUnity(in, out, flips.first);
     foldAlternating(flips.gain, in + flips.first, out + flips.first, count - flips.first);
-}
-
-// How a call's channels meet their buffers. Hosts may give an output the
-// buffer of any input: a channel whose output is a later channel's input goes
-// after it, and when two channels' buffers cross both ways one input is saved
-// first, so that every channel reads its input as the host left it.
-template <int32_t Channels>
-FlipEngine::Routing FlipEngine::route(const float* const* inputs, float* const* outputs, int32_t frames)
-{
-    Routing routing{false, false, true};
-    for (int32_t ch = 0; ch < Channels; ++ch)
-        routing.independent = routing.independent && independentBuffers(inputs[ch], outputs[ch], frames);
-    if (Channels == 2) {
-        const bool firstFeedsSecond = overlaps(outputs[0], inputs[1], frames);
-        const bool secondFeedsFirst = overlaps(outputs[1], inputs[0], frames);
-        routing.reversed = firstFeedsSecond && !secondFeedsFirst;
-        routing.saveSecondInput = firstFeedsSecond && secondFeedsFirst;
-    }
-    return routing;
 }
 
 template <bool Accumulate, int32_t Channels>

@@ -39,13 +39,7 @@ private:
     };
     // How a chunk's samples are worked out.
     enum class ChunkPath { sparse, alternating, gains };
-    // The order of the channels and where they read, for the call's buffers.
-    struct Routing {
-        bool reversed;
-        bool saveSecondInput;
-        // No channel's input partly overlaps its output.
-        bool independent;
-    };
+
     // What a parameter gives, worked out again only when its bits change (a
     // NaN equals itself there, and -0.0 is not 0.0).
     template <typename T>
@@ -75,8 +69,6 @@ private:
     float flipGain();
     int32_t currentLeapLength();
     bool buffersUsable(const float* const* inputs, float* const* outputs) const;
-    template <int32_t Channels>
-    static Routing route(const float* const* inputs, float* const* outputs, int32_t frames);
     // The channel count is a constant here, so that the loops over channels unroll.
     template <bool Accumulate, int32_t Channels>
     void run(const float* const* inputs, float* const* outputs, int32_t frames);

@@ -179,26 +179,9 @@ KernelSet detectKernels()
 }
 
 const KernelSet kCpuKernels = detectKernels();
-KernelSet activeKernels = kCpuKernels;
 
 struct Avx {};
 struct AvxFma {};
-
-template <class Step, class... Args>
-__attribute__((target("avx"))) int32_t runAvxSteps(int32_t i, int32_t count, Args... args)
-{
-    for (; i + Step::kWidth <= count; i += Step::kWidth)
-        Step::step(i, args...);
-    return i;
-}
-
-template <class Step, class... Args>
-__attribute__((target("avx,fma"))) int32_t runAvxFmaSteps(int32_t i, int32_t count, Args... args)
-{
-    for (; i + Step::kWidth <= count; i += Step::kWidth)
-        Step::step(i, args...);
-    return i;
-}
 
 // 1 where mask is set, -1 elsewhere.
 __attribute__((target("avx"))) inline __m256 oneWhere(__m256 mask)
@@ -328,34 +311,84 @@ template <> struct FoldAlternating<AvxFma> {
 };
 template <> constexpr bool kHasFusedForm<FoldAlternating> = true;
 
-// The widest form that the active set has for the kernel, from the first sample.
-template <template <class> class Kernel, class... Args> int32_t runWide(int32_t count, Args... args)
-{
-    if constexpr (kHasFusedForm<Kernel>) {
-        if (activeKernels == KernelSet::avxFma && Kernel<AvxFma>::accepts(args...))
-            return runAvxFmaSteps<Kernel<AvxFma>>(0, count, args...);
-    }
-    return activeKernels == KernelSet::sse2 ? 0 : runAvxSteps<Kernel<Avx>>(0, count, args...);
-}
 #endif
 
-// Every kernel's skeleton: the widest steps while they fit, then SSE2 steps,
-// then one sample at a time. Hosts pass either distinct or identical buffers;
-// any other overlap keeps the strict one-sample-at-a-time order throughout.
+// Every kernel's skeleton, compiled once per set for that set's instructions:
+// the widest steps while they fit, then SSE2 steps, then one sample at a
+// time. Hosts pass either distinct or identical buffers; any other overlap
+// keeps the strict one-sample-at-a-time order throughout.
 template <template <class> class Kernel, class... Args>
-void runKernel(const float* in, float* out, int32_t count, Args... args)
+void kernelSse2(const float* in, float* out, int32_t count, Args... args)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
-    if (independentBuffers(in, out, count)) {
-#if defined(FW_AVX_KERNELS)
-        i = runWide<Kernel>(count, in, out, args...);
-#endif
+    if (independentBuffers(in, out, count))
         i = runSteps<Kernel<Sse2>>(i, count, in, out, args...);
-    }
 #endif
     runSteps<Kernel<Scalar>>(i, count, in, out, args...);
 }
+
+#if defined(FW_AVX_KERNELS)
+template <template <class> class Kernel, class... Args>
+__attribute__((target("avx"))) void kernelAvx(const float* in, float* out, int32_t count, Args... args)
+{
+    int32_t i = 0;
+    if (independentBuffers(in, out, count)) {
+        using Wide = Kernel<Avx>;
+        for (; i + Wide::kWidth <= count; i += Wide::kWidth)
+            Wide::step(i, in, out, args...);
+        i = runSteps<Kernel<Sse2>>(i, count, in, out, args...);
+    }
+    runSteps<Kernel<Scalar>>(i, count, in, out, args...);
+}
+
+template <template <class> class Kernel, class... Args>
+__attribute__((target("avx,fma"))) void kernelAvxFma(const float* in, float* out, int32_t count, Args... args)
+{
+    if constexpr (kHasFusedForm<Kernel>) {
+        using Fused = Kernel<AvxFma>;
+        if (Fused::accepts(in, out, args...) && independentBuffers(in, out, count)) {
+            int32_t i = 0;
+            for (; i + Fused::kWidth <= count; i += Fused::kWidth)
+                Fused::step(i, in, out, args...);
+            i = runSteps<Kernel<Sse2>>(i, count, in, out, args...);
+            runSteps<Kernel<Scalar>>(i, count, in, out, args...);
+            return;
+        }
+    }
+    kernelAvx<Kernel>(in, out, count, args...);
+}
+#endif
+
+// One set's kernels, reached through one pointer that is set at load time.
+struct KernelTable {
+    void (*applyUnity)(const float* in, float* out, int32_t count, float one);
+    void (*applyGains)(const float* in, float* out, int32_t count, const float* gains);
+    void (*foldUnity)(const float* in, float* out, int32_t count);
+    void (*applyGainsFolded)(const float* in, float* out, int32_t count, const float* gains);
+    void (*foldAlternating)(const float* in, float* out, int32_t count, float gain);
+};
+
+constexpr KernelTable kSse2Table = {kernelSse2<ApplyUnity, float>, kernelSse2<ApplyGains, const float*>,
+                                    kernelSse2<FoldUnity>, kernelSse2<ApplyGainsFolded, const float*>,
+                                    kernelSse2<FoldAlternating, float>};
+#if defined(FW_AVX_KERNELS)
+constexpr KernelTable kAvxTable = {kernelAvx<ApplyUnity, float>, kernelAvx<ApplyGains, const float*>,
+                                   kernelAvx<FoldUnity>, kernelAvx<ApplyGainsFolded, const float*>,
+                                   kernelAvx<FoldAlternating, float>};
+constexpr KernelTable kAvxFmaTable = {kernelAvxFma<ApplyUnity, float>, kernelAvxFma<ApplyGains, const float*>,
+                                      kernelAvxFma<FoldUnity>, kernelAvxFma<ApplyGainsFolded, const float*>,
+                                      kernelAvxFma<FoldAlternating, float>};
+
+const KernelTable* tableOf(KernelSet set)
+{
+    return set == KernelSet::avxFma ? &kAvxFmaTable : set == KernelSet::avx ? &kAvxTable : &kSse2Table;
+}
+
+const KernelTable* activeTable = tableOf(kCpuKernels);
+#else
+const KernelTable* activeTable = &kSse2Table;
+#endif
 
 } // namespace
 
@@ -369,8 +402,9 @@ bool independentBuffers(const float* in, const float* out, int32_t count) noexce
 KernelSet useKernels(KernelSet wanted)
 {
 #if defined(FW_AVX_KERNELS)
-    activeKernels = wanted < kCpuKernels ? wanted : kCpuKernels;
-    return activeKernels;
+    const KernelSet set = wanted < kCpuKernels ? wanted : kCpuKernels;
+    activeTable = tableOf(set);
+    return set;
 #else
     (void)wanted;
     return KernelSet::sse2;
@@ -411,24 +445,24 @@ void applyUnity(const float* in, float* out, int32_t count) noexcept
 {
     float one = 1.0f;
     __asm__("" : "+m"(one));
-    runKernel<ApplyUnity>(in, out, count, one);
+    activeTable->applyUnity(in, out, count, one);
 }
 
 void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept
 {
-    runKernel<ApplyGains>(in, out, count, gains);
+    activeTable->applyGains(in, out, count, gains);
 }
 
-void foldUnity(const float* in, float* out, int32_t count) noexcept { runKernel<FoldUnity>(in, out, count); }
+void foldUnity(const float* in, float* out, int32_t count) noexcept { activeTable->foldUnity(in, out, count); }
 
 void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count) noexcept
 {
-    runKernel<ApplyGainsFolded>(in, out, count, gains);
+    activeTable->applyGainsFolded(in, out, count, gains);
 }
 
 void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept
 {
-    runKernel<FoldAlternating>(in, out, count, gain);
+    activeTable->foldAlternating(in, out, count, gain);
 }
 
 void shapeFlips(float gain, const float* in, int32_t first, int32_t period, int32_t count, bool folded,

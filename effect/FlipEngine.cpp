@@ -174,27 +174,35 @@ const float* FlipEngine::chunkGains(const Flips& flips, float* scratch, int32_t 
     return scratch;
 }
 
-// Few flips: the flipped frames shaped first, from inputs that a shared buffer
-// still holds, then every frame as if unflipped, then the flipped ones put back.
-void FlipEngine::passSparse(const Flips& flips, const float* in, float* out, int32_t count, bool folded)
+// Few flips: the flipped frames of every channel shaped first, from inputs
+// that a shared buffer still holds, then every frame as if unflipped, then the
+// flipped ones put back.
+void FlipEngine::passSparse(const Flips& flips, const ChunkChannels& c, int32_t count, bool folded)
 {
     // A sparse chunk flips at most one frame in four.
-    float flipped[kGainChunk / 4];
-    if (flips.count > 0)
-        shapeFlips(flips.gain, in, flips.first, flips.period, flips.count, folded, flipped);
+    float flipped[kMaxChannels][kGainChunk / 4];
+    if (flips.count > 0) {
+        shapeFlips(flips.gain, c.in[0], flips.first, flips.period, flips.count, folded, flipped[0]);
+        if (c.in[1])
+            shapeFlips(flips.gain, c.in[1], flips.first, flips.period, flips.count, folded, flipped[1]);
+    }
     if (folded)
-        foldUnity(in, out, count);
+        foldUnityChannels(c.in[0], c.out[0], c.in[1], c.out[1], count);
     else
-        applyUnity(in, out, count);
-    for (int32_t k = 0; k < flips.count; ++k)
-        out[flips.frame(k)] = flipped[k];
+        applyUnityChannels(c.in[0], c.out[0], c.in[1], c.out[1], count);
+    for (int32_t ch = 0; ch < kMaxChannels && c.in[ch]; ++ch)
+        for (int32_t k = 0; k < flips.count; ++k)
+            c.out[ch][flips.frame(k)] = flipped[ch][k];
 }
 
 // Every other frame flipped from the first flip on: the frames before it pass.
-void FlipEngine::passAlternating(const Flips& flips, const float* in, float* out, int32_t count)
+void FlipEngine::passAlternating(const Flips& flips, const ChunkChannels& c, int32_t count)
 {
-    foldUnity(in, out, flips.first);
-    foldAlternating(flips.gain, in + flips.first, out + flips.first, count - flips.first);
+    if (flips.first > 0)
+        foldUnityChannels(c.in[0], c.out[0], c.in[1], c.out[1], flips.first);
+    const int32_t f = flips.first;
+    foldAlternatingChannels(flips.gain, c.in[0] + f, c.out[0] + f, c.in[1] ? c.in[1] + f : nullptr,
+                            c.out[1] ? c.out[1] + f : nullptr, count - f);
 }
 
 template <bool Accumulate, int32_t Channels>
@@ -203,6 +211,10 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
     if (frames <= 0 || !buffersUsable(inputs, outputs))
         return;
     const Routing routing = route<Channels>(inputs, outputs, frames);
+    // The channels in the order they are worked; a mono chunk has no second.
+    int32_t order[kMaxChannels] = {0, Channels - 1};
+    if (routing.reversed)
+        order[0] = 1, order[1] = 0;
     float scratchGains[kGainChunk];
     float savedInput[kGainChunk];
     for (int32_t start = 0; start < frames; start += kGainChunk) {
@@ -211,26 +223,26 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
         const bool folded = valueOf(values, kImplode) > 0.5f;
         const ChunkPath path = Accumulate ? ChunkPath::gains : choosePath(flips, count, folded, routing.independent);
         const float* gains = path == ChunkPath::gains ? chunkGains(flips, scratchGains, count) : nullptr;
-        const float* in[Channels];
-        for (int32_t ch = 0; ch < Channels; ++ch)
-            in[ch] = inputs[ch] + start;
-        if (Channels == 2 && routing.saveSecondInput) {
-            std::memcpy(savedInput, in[Channels - 1], sizeof(float) * static_cast<size_t>(count));
-            in[Channels - 1] = savedInput;
-        }
+        ChunkChannels c{{nullptr, nullptr}, {nullptr, nullptr}};
         for (int32_t k = 0; k < Channels; ++k) {
-            const int32_t ch = routing.reversed ? Channels - 1 - k : k;
-            float* out = outputs[ch] + start;
-            if (Accumulate)
-                accumulateGains(gains, in[ch], out, count, folded);
-            else if (path == ChunkPath::sparse)
-                passSparse(flips, in[ch], out, count, folded);
-            else if (path == ChunkPath::alternating)
-                passAlternating(flips, in[ch], out, count);
-            else if (folded)
-                applyGainsFolded(gains, in[ch], out, count);
-            else
-                applyGains(gains, in[ch], out, count);
+            c.in[k] = inputs[order[k]] + start;
+            c.out[k] = outputs[order[k]] + start;
+        }
+        if (Channels == 2 && routing.saveSecondInput) {
+            std::memcpy(savedInput, c.in[1], sizeof(float) * static_cast<size_t>(count));
+            c.in[1] = savedInput;
+        }
+        if (Accumulate) {
+            for (int32_t k = 0; k < Channels; ++k)
+                accumulateGains(gains, c.in[k], c.out[k], count, folded);
+        } else if (path == ChunkPath::sparse) {
+            passSparse(flips, c, count, folded);
+        } else if (path == ChunkPath::alternating) {
+            passAlternating(flips, c, count);
+        } else if (folded) {
+            applyGainsFoldedChannels(gains, c.in[0], c.out[0], c.in[1], c.out[1], count);
+        } else {
+            applyGainsChannels(gains, c.in[0], c.out[0], c.in[1], c.out[1], count);
         }
     }
 }

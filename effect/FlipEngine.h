@@ -64,8 +64,13 @@ private:
     static ChunkPath choosePath(const Flips& flips, int32_t count, bool folded, bool independent);
     const float* chunkGains(const Flips& flips, float* scratch, int32_t count);
     static void spreadGains(const Flips& flips, float* gains, int32_t count);
-    static void passSparse(const Flips& flips, const float* in, float* out, int32_t count, bool folded);
-    static void passAlternating(const Flips& flips, const float* in, float* out, int32_t count);
+    // A chunk's channels in the order they are worked: the second is null in mono.
+    struct ChunkChannels {
+        const float* in[kMaxChannels];
+        float* out[kMaxChannels];
+    };
+    static void passSparse(const Flips& flips, const ChunkChannels& channels, int32_t count, bool folded);
+    static void passAlternating(const Flips& flips, const ChunkChannels& channels, int32_t count);
     float flipGain();
     int32_t currentLeapLength();
     bool buffersUsable(const float* const* inputs, float* const* outputs) const;

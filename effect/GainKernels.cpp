@@ -65,7 +65,7 @@ template <> struct ApplyGains<Scalar> {
 // so float arithmetic is bit-identical here.
 template <> struct FoldUnity<Scalar> {
     static constexpr int32_t kWidth = 1;
-    static void step(int32_t i, const float* in, float* out) { out[i] = static_cast<float>(fold(in[i])); }
+    static void step(int32_t i, const float* in, float* out, float) { out[i] = static_cast<float>(fold(in[i])); }
 };
 
 template <> struct ApplyGainsFolded<Scalar> {
@@ -132,7 +132,7 @@ template <> struct ApplyGains<Sse2> {
 
 template <> struct FoldUnity<Sse2> {
     static constexpr int32_t kWidth = 4;
-    static void step(int32_t i, const float* in, float* out)
+    static void step(int32_t i, const float* in, float* out, float)
     {
         _mm_storeu_ps(out + i, foldUnityQuad(_mm_loadu_ps(in + i)));
     }
@@ -225,7 +225,7 @@ template <> struct ApplyGains<Avx> {
 
 template <> struct FoldUnity<Avx> {
     static constexpr int32_t kWidth = 8;
-    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out)
+    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out, float)
     {
         _mm256_storeu_ps(out + i, foldUnityOctetAvx(_mm256_loadu_ps(in + i)));
     }
@@ -360,25 +360,57 @@ __attribute__((target("avx,fma"))) void kernelAvxFma(const float* in, float* out
 }
 #endif
 
+// A kernel over a chunk's channels in one call, the second one only when in1
+// is not null: the engine makes one call per chunk, not one per channel.
+template <template <class> class Kernel, class Extra>
+void channelsSse2(const float* in0, float* out0, const float* in1, float* out1, int32_t count, Extra extra)
+{
+    kernelSse2<Kernel>(in0, out0, count, extra);
+    if (in1)
+        kernelSse2<Kernel>(in1, out1, count, extra);
+}
+
+#if defined(FW_AVX_KERNELS)
+template <template <class> class Kernel, class Extra>
+__attribute__((target("avx"))) void channelsAvx(const float* in0, float* out0, const float* in1, float* out1,
+                                                int32_t count, Extra extra)
+{
+    kernelAvx<Kernel>(in0, out0, count, extra);
+    if (in1)
+        kernelAvx<Kernel>(in1, out1, count, extra);
+}
+
+template <template <class> class Kernel, class Extra>
+__attribute__((target("avx,fma"))) void channelsAvxFma(const float* in0, float* out0, const float* in1, float* out1,
+                                                       int32_t count, Extra extra)
+{
+    kernelAvxFma<Kernel>(in0, out0, count, extra);
+    if (in1)
+        kernelAvxFma<Kernel>(in1, out1, count, extra);
+}
+#endif
+
 // One set's kernels, reached through one pointer that is set at load time.
+template <class Extra>
+using ChannelsKernel = void (*)(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                                Extra extra);
 struct KernelTable {
-    void (*applyUnity)(const float* in, float* out, int32_t count, float one);
-    void (*applyGains)(const float* in, float* out, int32_t count, const float* gains);
-    void (*foldUnity)(const float* in, float* out, int32_t count);
-    void (*applyGainsFolded)(const float* in, float* out, int32_t count, const float* gains);
-    void (*foldAlternating)(const float* in, float* out, int32_t count, float gain);
+    ChannelsKernel<float> applyUnity;
+    ChannelsKernel<const float*> applyGains;
+    ChannelsKernel<float> foldUnity;
+    ChannelsKernel<const float*> applyGainsFolded;
+    ChannelsKernel<float> foldAlternating;
 };
 
-constexpr KernelTable kSse2Table = {kernelSse2<ApplyUnity, float>, kernelSse2<ApplyGains, const float*>,
-                                    kernelSse2<FoldUnity>, kernelSse2<ApplyGainsFolded, const float*>,
-                                    kernelSse2<FoldAlternating, float>};
+#define FW_KERNEL_TABLE(form)                                                                                    \
+    {                                                                                                            \
+        form<ApplyUnity, float>, form<ApplyGains, const float*>, form<FoldUnity, float>,                     \
+            form<ApplyGainsFolded, const float*>, form<FoldAlternating, float>                                   \
+    }
+constexpr KernelTable kSse2Table = FW_KERNEL_TABLE(channelsSse2);
 #if defined(FW_AVX_KERNELS)
-constexpr KernelTable kAvxTable = {kernelAvx<ApplyUnity, float>, kernelAvx<ApplyGains, const float*>,
-                                   kernelAvx<FoldUnity>, kernelAvx<ApplyGainsFolded, const float*>,
-                                   kernelAvx<FoldAlternating, float>};
-constexpr KernelTable kAvxFmaTable = {kernelAvxFma<ApplyUnity, float>, kernelAvxFma<ApplyGains, const float*>,
-                                      kernelAvxFma<FoldUnity>, kernelAvxFma<ApplyGainsFolded, const float*>,
-                                      kernelAvxFma<FoldAlternating, float>};
+constexpr KernelTable kAvxTable = FW_KERNEL_TABLE(channelsAvx);
+constexpr KernelTable kAvxFmaTable = FW_KERNEL_TABLE(channelsAvxFma);
 
 const KernelTable* tableOf(KernelSet set)
 {
@@ -389,6 +421,7 @@ const KernelTable* activeTable = tableOf(kCpuKernels);
 #else
 const KernelTable* activeTable = &kSse2Table;
 #endif
+#undef FW_KERNEL_TABLE
 
 } // namespace
 
@@ -445,24 +478,57 @@ void applyUnity(const float* in, float* out, int32_t count) noexcept
 {
     float one = 1.0f;
     __asm__("" : "+m"(one));
-    activeTable->applyUnity(in, out, count, one);
+    activeTable->applyUnity(in, out, nullptr, nullptr, count, one);
 }
 
 void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept
 {
-    activeTable->applyGains(in, out, count, gains);
+    activeTable->applyGains(in, out, nullptr, nullptr, count, gains);
 }
 
-void foldUnity(const float* in, float* out, int32_t count) noexcept { activeTable->foldUnity(in, out, count); }
+void foldUnity(const float* in, float* out, int32_t count) noexcept
+{
+    activeTable->foldUnity(in, out, nullptr, nullptr, count, 0.0f);
+}
 
 void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count) noexcept
 {
-    activeTable->applyGainsFolded(in, out, count, gains);
+    activeTable->applyGainsFolded(in, out, nullptr, nullptr, count, gains);
 }
 
 void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept
 {
-    activeTable->foldAlternating(in, out, count, gain);
+    activeTable->foldAlternating(in, out, nullptr, nullptr, count, gain);
+}
+
+void applyUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept
+{
+    float one = 1.0f;
+    __asm__("" : "+m"(one));
+    activeTable->applyUnity(in0, out0, in1, out1, count, one);
+}
+
+void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
+                        int32_t count) noexcept
+{
+    activeTable->applyGains(in0, out0, in1, out1, count, gains);
+}
+
+void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept
+{
+    activeTable->foldUnity(in0, out0, in1, out1, count, 0.0f);
+}
+
+void applyGainsFoldedChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
+                              int32_t count) noexcept
+{
+    activeTable->applyGainsFolded(in0, out0, in1, out1, count, gains);
+}
+
+void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1,
+                             int32_t count) noexcept
+{
+    activeTable->foldAlternating(in0, out0, in1, out1, count, gain);
 }
 
 void shapeFlips(float gain, const float* in, int32_t first, int32_t period, int32_t count, bool folded,

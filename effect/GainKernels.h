@@ -31,6 +31,16 @@ void applyGainsFolded(const float* gains, const float* in, float* out, int32_t c
 // out = fold(gain x in) at even frames and fold(in) at odd ones, rounded to
 // float: the dense flips of period 2.
 void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept;
+// The same five over the channels of a chunk in one call, in the order given:
+// the second channel (in1, out1) only when in1 is not null.
+void applyUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept;
+void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
+                        int32_t count) noexcept;
+void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept;
+void applyGainsFoldedChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
+                              int32_t count) noexcept;
+void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1,
+                             int32_t count) noexcept;
 // The fold of one gained sample, unrounded.
 double shapeSample(float gain, float input, bool folded) noexcept;
 // results[k] = shapeSample(gain, in[first + k x period], folded), rounded to float.

@@ -318,7 +318,7 @@ template <> constexpr bool kHasFusedForm<FoldAlternating> = true;
 // time. Hosts pass either distinct or identical buffers; any other overlap
 // keeps the strict one-sample-at-a-time order throughout.
 template <template <class> class Kernel, class... Args>
-void kernelSse2(const float* in, float* out, int32_t count, Args... args)
+inline __attribute__((always_inline)) void kernelSse2(const float* in, float* out, int32_t count, Args... args)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
@@ -330,7 +330,8 @@ void kernelSse2(const float* in, float* out, int32_t count, Args... args)
 
 #if defined(FW_AVX_KERNELS)
 template <template <class> class Kernel, class... Args>
-__attribute__((target("avx"))) void kernelAvx(const float* in, float* out, int32_t count, Args... args)
+inline __attribute__((always_inline, target("avx"))) void kernelAvx(const float* in, float* out, int32_t count,
+                                                                   Args... args)
 {
     int32_t i = 0;
     if (independentBuffers(in, out, count)) {
@@ -343,7 +344,8 @@ __attribute__((target("avx"))) void kernelAvx(const float* in, float* out, int32
 }
 
 template <template <class> class Kernel, class... Args>
-__attribute__((target("avx,fma"))) void kernelAvxFma(const float* in, float* out, int32_t count, Args... args)
+inline __attribute__((always_inline, target("avx,fma"))) void kernelAvxFma(const float* in, float* out, int32_t count,
+                                                                          Args... args)
 {
     if constexpr (kHasFusedForm<Kernel>) {
         using Fused = Kernel<AvxFma>;
@@ -425,12 +427,6 @@ const KernelTable* activeTable = &kSse2Table;
 
 } // namespace
 
-bool independentBuffers(const float* in, const float* out, int32_t count) noexcept
-{
-    const auto i = reinterpret_cast<uintptr_t>(in), o = reinterpret_cast<uintptr_t>(out);
-    const uintptr_t bytes = static_cast<uintptr_t>(count) * sizeof(float);
-    return i == o || i + bytes <= o || o + bytes <= i;
-}
 
 KernelSet useKernels(KernelSet wanted)
 {

@@ -15,7 +15,12 @@ const char* kernelSetName(KernelSet set);
 
 // Whether in and out are the same buffer or do not overlap: only then may a
 // kernel read several samples before writing the first.
-bool independentBuffers(const float* in, const float* out, int32_t count) noexcept;
+inline bool independentBuffers(const float* in, const float* out, int32_t count) noexcept
+{
+    const auto i = reinterpret_cast<uintptr_t>(in), o = reinterpret_cast<uintptr_t>(out);
+    const uintptr_t bytes = static_cast<uintptr_t>(count) * sizeof(float);
+    return i == o || i + bytes <= o || o + bytes <= i;
+}
 // out = 1 x in, rounded to float: the frames of gain 1 with the fold off. Not
 // a copy: the product reads a subnormal input as zero under denormals-are-zero,
 // flushes it under flush-to-zero and quiets a signalling NaN, and so must

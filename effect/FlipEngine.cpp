@@ -211,24 +211,23 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
     if (frames <= 0 || !buffersUsable(inputs, outputs))
         return;
     const Routing routing = route<Channels>(inputs, outputs, frames);
+    const bool independent = routing.independent, saveSecondInput = routing.saveSecondInput;
     // The channels in the order they are worked; a mono chunk has no second.
-    int32_t order[kMaxChannels] = {0, Channels - 1};
-    if (routing.reversed)
-        order[0] = 1, order[1] = 0;
+    const int32_t first = routing.reversed ? 1 : 0;
     float scratchGains[kGainChunk];
     float savedInput[kGainChunk];
     for (int32_t start = 0; start < frames; start += kGainChunk) {
         const int32_t count = frames - start < kGainChunk ? frames - start : kGainChunk;
         const Flips flips = nextFlips(count);
         const bool folded = valueOf(values, kImplode) > 0.5f;
-        const ChunkPath path = Accumulate ? ChunkPath::gains : choosePath(flips, count, folded, routing.independent);
+        const ChunkPath path = Accumulate ? ChunkPath::gains : choosePath(flips, count, folded, independent);
         const float* gains = path == ChunkPath::gains ? chunkGains(flips, scratchGains, count) : nullptr;
-        ChunkChannels c{{nullptr, nullptr}, {nullptr, nullptr}};
-        for (int32_t k = 0; k < Channels; ++k) {
-            c.in[k] = inputs[order[k]] + start;
-            c.out[k] = outputs[order[k]] + start;
+        ChunkChannels c{{inputs[first] + start, nullptr}, {outputs[first] + start, nullptr}};
+        if (Channels == 2) {
+            c.in[1] = inputs[1 - first] + start;
+            c.out[1] = outputs[1 - first] + start;
         }
-        if (Channels == 2 && routing.saveSecondInput) {
+        if (Channels == 2 && saveSecondInput) {
             std::memcpy(savedInput, c.in[1], sizeof(float) * static_cast<size_t>(count));
             c.in[1] = savedInput;
         }

@@ -452,11 +452,6 @@ const char* kernelSetName(KernelSet set)
     }
 }
 
-double shapeSample(float gain, float input, bool folded) noexcept
-{
-    const double b = gained(gain, input);
-    return folded ? fold(b) : b;
-}
 
 void fillOnes(float* gains, int32_t count) noexcept
 {
@@ -527,12 +522,6 @@ void foldAlternatingChannels(float gain, const float* in0, float* out0, const fl
     activeTable->foldAlternating(in0, out0, in1, out1, count, gain);
 }
 
-void shapeFlips(float gain, const float* in, int32_t first, int32_t period, int32_t count, bool folded,
-                float* results) noexcept
-{
-    for (int32_t k = 0; k < count; ++k)
-        results[k] = static_cast<float>(shapeSample(gain, in[first + k * period], folded));
-}
 
 void accumulateGains(const float* gains, const float* in, float* out, int32_t count, bool folded) noexcept
 {

@@ -46,11 +46,21 @@ void applyGainsFoldedChannels(const float* gains, const float* in0, float* out0,
                               int32_t count) noexcept;
 void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1,
                              int32_t count) noexcept;
-// The fold of one gained sample, unrounded.
-double shapeSample(float gain, float input, bool folded) noexcept;
+// The fold of one gained sample, unrounded: the reference's steps in double,
+// the sign of the fold without a branch on the signal. Inline, as the sparse
+// path shapes a chunk's few flips with it.
+inline double shapeSample(float gain, float input, bool folded) noexcept
+{
+    const double b = static_cast<double>(gain) * static_cast<double>(input);
+    return folded ? static_cast<double>(static_cast<int>(b > 0.0) * 2 - 1) - b : b;
+}
 // results[k] = shapeSample(gain, in[first + k x period], folded), rounded to float.
-void shapeFlips(float gain, const float* in, int32_t first, int32_t period, int32_t count, bool folded,
-                float* results) noexcept;
+inline void shapeFlips(float gain, const float* in, int32_t first, int32_t period, int32_t count, bool folded,
+                       float* results) noexcept
+{
+    for (int32_t k = 0; k < count; ++k)
+        results[k] = static_cast<float>(shapeSample(gain, in[first + k * period], folded));
+}
 // Every float in gains[0, count) set to 1, in blocks of four: gains must have room
 // for count rounded up to a multiple of four.
 void fillOnes(float* gains, int32_t count) noexcept;

@@ -115,7 +115,7 @@ struct Run {
 Run measure(Subjects& s, int block, Layout layout)
 {
     const int passes = std::clamp(4096 / block, 1, 16);
-    const int rounds = std::max(1, 16384 / (passes * block));
+    const int rounds = std::max(1, 65536 / (passes * block));
     for (auto& subject : s.all)
         subject->useLayout(layout);
     Run run;

@@ -91,6 +91,8 @@ FlipEngine::FlipEngine(int32_t channelCount, const ParameterValues& parameterVal
       flipPending(1),
       channels(channelCount < 1 ? 1 : channelCount > kMaxChannels ? kMaxChannels : channelCount),
       values(parameterValues),
+      reciprocalPeriod(0),
+      periodReciprocal(0),
       cachedLeapLength{bitsOf(valueOf(values, kLeap)), leapLength(valueOf(values, kLeap))},
       cachedFlipGain{bitsOf(valueOf(values, kPolarize)), flipGainOf(valueOf(values, kPolarize))}
 {
@@ -130,14 +132,25 @@ FlipEngine::Flips FlipEngine::nextFlips(int32_t count)
     // Kept in 32 bits: 64-bit division is a library call on 32-bit x86.
     const int32_t span = count - 1 - frame;
     const int32_t period = length < span ? length + 1 : count;
-    // A division costs more than the rest of the chunk's set-up: the common
-    // cases of a single flip and of every other frame go without one.
-    const int32_t flipCount = period > span ? 1 : period == 2 ? span / 2 + 1 : span / period + 1;
+    const int32_t flipCount = period > span ? 1 : spansOf(span, period) + 1;
     // After the last flip, the frames left in the chunk count the new countdown down.
     const int32_t passed = span - (flipCount - 1) * period;
     leapCountdown = length - passed;
     flipPending = leapCountdown <= 0;
     return Flips{frame, period, flipCount, flipGain()};
+}
+
+// span / period, for a period of 2 or more. A division costs more than the
+// rest of a chunk's set-up, so it is a multiply by the period's reciprocal,
+// worked out again only when the period changes; exact for the spans and
+// periods of a chunk (both below 2^16).
+int32_t FlipEngine::spansOf(int32_t span, int32_t period)
+{
+    if (period != reciprocalPeriod) {
+        periodReciprocal = 0xffffffffu / static_cast<uint32_t>(period) + 1;
+        reciprocalPeriod = period;
+    }
+    return static_cast<int32_t>((static_cast<uint64_t>(span) * periodReciprocal) >> 32);
 }
 
 void FlipEngine::spreadGains(const Flips& flips, float* gains, int32_t count)

@@ -59,6 +59,7 @@ private:
     };
 
     Flips nextFlips(int32_t count);
+    int32_t spansOf(int32_t span, int32_t period);
     // Two or more flips in a chunk lie the leap's period apart.
     static bool repeats(const Flips& flips) { return flips.count >= 2; }
     static ChunkPath choosePath(const Flips& flips, int32_t count, bool folded, bool independent);
@@ -86,6 +87,9 @@ private:
     int32_t channels;
     const ParameterValues& values;
     // pow runs again only when leap really changed, and the flip gain only when polarize did.
+    // The period whose reciprocal, rounded up in 32 bits, is kept for spansOf.
+    int32_t reciprocalPeriod;
+    uint32_t periodReciprocal;
     Derived<int32_t> cachedLeapLength;
     Derived<float> cachedFlipGain;
     GainPattern gainPattern;

@@ -70,15 +70,15 @@ bool load(Subjects& s)
                                              "http://gareus.org/oss/lv2/stereoroute", {{0, 7.0f}}, false, error));
     s.peer[amp] = add(makeLv2Subject(kPeerNames[amp], "/usr/lib/lv2/eg-amp.lv2/amp.so",
                                      "http://lv2plug.in/plugins/eg-amp", {{0, -6.0f}}, true, error));
-    const std::string dist = FW_LINUX_DIST_DIR;
+    const std::string lv2 = FW_LV2_DIST_DIR, vst = FW_VST_DIST_DIR;
     for (int k = 0; k < kSettingCount; ++k) {
         const Setting& setting = kSettings[k];
         s.flickwise[0][k] = add(makeLv2Subject(
-            "LV2 " + settingName(setting), dist + "/flickwise_stereo.lv2/flickwise.so",
+            "LV2 " + settingName(setting), lv2 + "/flickwise_stereo.lv2/flickwise.so",
             "http://www.grimbolt.example/plugins/flickwise/stereo",
             {{0, setting.leap}, {1, kPolarize}, {2, setting.implode}}, false, error));
         const float parameters[3] = {setting.leap, kPolarize, setting.implode};
-        s.flickwise[1][k] = add(makeVstSubject("VST 2 " + settingName(setting), dist + "/flickwise_stereo.so",
+        s.flickwise[1][k] = add(makeVstSubject("VST 2 " + settingName(setting), vst + "/flickwise_stereo.so",
                                                parameters, error));
     }
     for (const auto& subject : s.all)

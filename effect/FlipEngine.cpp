@@ -114,7 +114,7 @@ float FlipEngine::flipGain() { return cachedFlipGain.follow(valueOf(values, kPol
 // countdown state between chunks needs keeping. leap and polarize are read once
 // per chunk: hosts set parameters between processing calls, and a change from
 // another thread during a call lands at a chunk boundary, between two samples.
-FlipEngine::Flips FlipEngine::nextFlips(int32_t count)
+inline FlipEngine::Flips FlipEngine::nextFlips(int32_t count)
 {
     int32_t frame = 0;
     if (!flipPending) {
@@ -162,7 +162,7 @@ void FlipEngine::spreadGains(const Flips& flips, float* gains, int32_t count)
 
 // Every path gives the same bits; they differ in how much of the chunk needs
 // double precision and in how many writes go before the per-sample work.
-FlipEngine::ChunkPath FlipEngine::choosePath(const Flips& flips, int32_t count, bool folded, bool independent)
+inline FlipEngine::ChunkPath FlipEngine::choosePath(const Flips& flips, int32_t count, bool folded, bool independent)
 {
     // The fold's gains path runs in float with FMA, and beats shaping the flips
     // one by one once they come more often than one frame in eight.
@@ -178,7 +178,7 @@ FlipEngine::ChunkPath FlipEngine::choosePath(const Flips& flips, int32_t count, 
 
 // Only flips that really repeat within the chunk have the period of the leap,
 // which is what the kept pattern is made for.
-const float* FlipEngine::chunkGains(const Flips& flips, float* scratch, int32_t count)
+inline const float* FlipEngine::chunkGains(const Flips& flips, float* scratch, int32_t count)
 {
     const float* kept = repeats(flips) ? gainPattern.gains(flips.first, flips.period, flips.gain) : nullptr;
     if (kept)

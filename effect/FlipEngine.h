@@ -58,12 +58,15 @@ private:
         }
     };
 
-    Flips nextFlips(int32_t count);
+    // Inlined into the chunk loop, as are the path choice and the gains: each
+    // call costs more than its work in the short blocks of low-latency hosts.
+    __attribute__((always_inline)) inline Flips nextFlips(int32_t count);
     int32_t spansOf(int32_t span, int32_t period);
     // Two or more flips in a chunk lie the leap's period apart.
     static bool repeats(const Flips& flips) { return flips.count >= 2; }
-    static ChunkPath choosePath(const Flips& flips, int32_t count, bool folded, bool independent);
-    const float* chunkGains(const Flips& flips, float* scratch, int32_t count);
+    __attribute__((always_inline)) static inline ChunkPath choosePath(const Flips& flips, int32_t count, bool folded,
+                                                                      bool independent);
+    __attribute__((always_inline)) inline const float* chunkGains(const Flips& flips, float* scratch, int32_t count);
     static void spreadGains(const Flips& flips, float* gains, int32_t count);
     // A chunk's channels in the order they are worked: the second is null in mono.
     struct ChunkChannels {

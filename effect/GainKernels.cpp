@@ -32,7 +32,12 @@ inline double gained(float gain, float input) { return static_cast<double>(gain)
 // loops of their own.
 struct Scalar {};
 
-template <class Step, class... Args> int32_t runSteps(int32_t i, int32_t count, Args... args)
+// Always inline: called out of line from a wide set's kernel, its SSE code
+// would run with the wide registers' upper halves in use, which on many CPUs
+// costs a penalty there and, as the call left them so, in the host's code
+// after the kernel returns.
+template <class Step, class... Args>
+inline __attribute__((always_inline)) int32_t runSteps(int32_t i, int32_t count, Args... args)
 {
     for (; i + Step::kWidth <= count; i += Step::kWidth)
         Step::step(i, args...);

@@ -311,6 +311,25 @@ TEST_P(KernelTest, EveryKernelMatchesTheReferenceInEveryFloatingPointMode)
     }
 }
 
+// A kernel that returns with the wide registers' upper halves in use makes
+// the host's SSE code after it pay on many CPUs: every kernel of every set
+// clears them on the way out, whichever of its steps (wide, SSE2, one sample
+// at a time) ran last.
+TEST_P(KernelTest, KernelsLeaveTheWideRegistersClear)
+{
+    if (!canSeeWideRegisterState())
+        GTEST_SKIP() << "the CPU cannot tell whether the AVX state is in use";
+    const std::vector<float> inputs = hardInputs();
+    std::vector<float> gains(inputs.size(), -0.6f), out(inputs.size());
+    for (const ModeCase& k : kModeCases)
+        for (int count : {37, 1000}) {
+            __asm__ volatile("vzeroupper");
+            ASSERT_FALSE(wideRegistersInUse());
+            k.run(gains.data(), inputs.data(), out.data(), count);
+            EXPECT_FALSE(wideRegistersInUse()) << k.name << " over " << count << " samples";
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
                          ::testing::Values(KernelSet::avxFma, KernelSet::avx, KernelSet::sse2), kernelsName);
 

@@ -134,8 +134,8 @@ TEST_F(EffectTest, ParametersChangeSafelyWhileProcessing)
             known = known || leap.period == gap;
         EXPECT_TRUE(known) << count << " gaps of " << gap << " frames between flips";
     }
-    // The run may end just before the next flip: the last flip and the 81
-    // frames after it.
+    // A run may end just before the next flip is due: the last flip then lies a
+    // whole period back.
     EXPECT_LE(seen.frames - seen.flips.back(), kLongestPeriod) << "the flips stopped";
     EXPECT_GE(periods.size(), 2u) << "the leap changes were seen";
     EXPECT_EQ(seen.foldsSeen.size(), 2u) << "implode was seen both off and on";

@@ -24,13 +24,14 @@
 //                applyGains or applyGainsFolded.
 //   accumulate   process(): always gains, added to the output in double.
 //
-// Channels go one after another through a chunk, so before the first chunk
-// route() looks at how the host shares buffers between channels: a channel
-// whose output is another's input goes last, and when they cross both ways the
-// second input is saved for each chunk first.
+// Channels go one after another through a chunk (one kernel call takes both),
+// so before the first chunk route() looks at how the host shares buffers
+// between channels: a channel whose output is another's input goes last, and
+// when they cross both ways the second input is saved for each chunk first.
 //
 // The kernels (GainKernels.cpp) come in three sets, bit-identical to one
-// another and picked once at load time for the CPU: sse2, avx and avxFma.
+// another, each a table of whole kernels compiled for its instructions; the
+// table for the CPU is picked once at load time: sse2, avx and avxFma.
 #include "FlipEngine.h"
 
 #include "FlipGain.h"

@@ -34,7 +34,7 @@ if [ -z "${FW_X11_NO_ASAN:-}" ]; then
 fi
 
 echo "== the Linux libraries need no X library"
-for so in dist/linux/flickwise_stereo.so dist/linux/flickwise_mono.so dist/linux/*.lv2/flickwise*.so; do
+for so in dist/linux/vst/flickwise_*.so dist/linux/lv2/*.lv2/flickwise*.so; do
   if readelf -d "$so" | grep NEEDED | grep -Eiq 'libX|xft|fontconfig|freetype'; then
     echo "FAIL: $so needs an X library"
     failed=$((failed + 1))

@@ -70,7 +70,7 @@ public:
 class Lv2UiTest : public ::testing::Test {
 protected:
     XSession x;
-    Library library{std::string(FW_LINUX_DIST_DIR) + "/flickwise_stereo.lv2/flickwise_ui.so"};
+    Library library{std::string(FW_LV2_DIST_DIR) + "/flickwise_stereo.lv2/flickwise_ui.so"};
     const LV2UI_Descriptor* descriptor = nullptr;
     const LV2UI_Idle_Interface* idleInterface = nullptr;
     Lv2Host host;
@@ -276,7 +276,7 @@ VstIntPtr VSTCALLBACK vstHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntP
 TEST(Vst2EditorTest, TheLinuxPluginOpensItsEditorInAnX11WindowAndReportsEdits)
 {
     XSession x;
-    Library library(std::string(FW_LINUX_DIST_DIR) + "/flickwise_stereo.so");
+    Library library(std::string(FW_VST_DIST_DIR) + "/flickwise_stereo.so");
     auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(library.symbol("VSTPluginMain"));
     ASSERT_NE(entry, nullptr);
     AEffect* effect = entry(vstHost);

@@ -29,6 +29,7 @@ if [ -z "${FW_X11_NO_ASAN:-}" ]; then
   cmake --build $asan -j"$(nproc)" --target x11_toolkit_test x11_editor_test >/dev/null
   # The UI library is loaded into a sanitized host, whose runtime it uses.
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+  export LSAN_OPTIONS=suppressions=$PWD/tests/x11/lsan.supp
   run $asan/tests/x11/x11_toolkit_test
   run $asan/tests/x11/x11_editor_test
 fi

@@ -136,6 +136,15 @@ TEST_F(Lv2UiTest, WithoutAParentThereIsNoUi)
     const LV2_Feature* none[] = {nullptr};
     LV2UI_Widget made = nullptr;
     EXPECT_EQ(descriptor->instantiate(descriptor, kStereoUri, "/", Lv2Host::write, &host, &made, none), nullptr);
+    // An id that is no window: no UI, and no X error that would end the host.
+    const LV2_Feature stray{LV2_UI__parent, reinterpret_cast<void*>(uintptr_t{0x7ffffff0})};
+    const LV2_Feature* strayParent[] = {&stray, nullptr};
+    EXPECT_EQ(descriptor->instantiate(descriptor, kStereoUri, "/", Lv2Host::write, &host, &made, strayParent),
+              nullptr);
+    const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(x.parent())};
+    const LV2_Feature* otherPlugin[] = {&parentFeature, nullptr};
+    EXPECT_EQ(descriptor->instantiate(descriptor, "urn:another", "/", Lv2Host::write, &host, &made, otherPlugin),
+              nullptr);
     EXPECT_STREQ(descriptor->URI, "http://www.grimbolt.example/plugins/flickwise/stereo#ui");
 }
 

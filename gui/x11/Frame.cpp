@@ -152,6 +152,7 @@ bool Frame::createWindow(NativeWindow parent)
     hints.height = hints.min_height = hints.max_height = static_cast<int>(height);
     x->XSetWMNormalHints(display, made, &hints);
     native.arrowCursor = x->XCreateFontCursor(display, XC_left_ptr);
+    native.linkCursor = x->XCreateFontCursor(display, XC_hand2);
     x->XDefineCursor(display, made, native.arrowCursor);
     x->XMapWindow(display, made);
     // The window exists on the server before the host learns its id: hosts ask
@@ -234,6 +235,7 @@ void Frame::setCursorShape(CursorShape shape)
     if (native.shapeCursor)
         x->XFreeCursor(native.display, native.shapeCursor);
     native.shapeCursor = shape == cursorNormal ? 0 : chosen;
+    native.overLink = false;
 }
 
 // Dropping files and text from the desktop is Windows only.
@@ -242,6 +244,24 @@ bool Frame::setDropEnabled(bool on)
     if (on == dropEnabled)
         return true;
     return false;
+}
+
+// The hand over a link, the arrow elsewhere; a shape set with setCursorShape stays.
+void Frame::pointLinks(Point where)
+{
+    const XLibrary* x = xlib();
+    if (!x || native.shapeCursor)
+        return;
+    bool overLink = false;
+    for (int32_t i = viewCount - 1; i >= 0; --i)
+        if (views[i]->isMouseEnabled() && views[i]->getSize().contains(where)) {
+            overLink = views[i]->isLink();
+            break;
+        }
+    if (overLink == native.overLink)
+        return;
+    native.overLink = overLink;
+    x->XDefineCursor(native.display, window, overLink ? native.linkCursor : native.arrowCursor);
 }
 
 void Frame::dispatchEvents()
@@ -282,8 +302,11 @@ void Frame::dispatchEvents()
         }
         case ButtonRelease:
         case MotionNotify: {
-            if (!dragView)
+            if (!dragView) {
+                if (event.type == MotionNotify)
+                    pointLinks(Point{event.xmotion.x, event.xmotion.y});
                 break;
+            }
             const bool release = event.type == ButtonRelease;
             Point where = release ? Point{event.xbutton.x, event.xbutton.y} : Point{event.xmotion.x, event.xmotion.y};
             int32_t buttons = buttonsFromState(release ? event.xbutton.state : event.xmotion.state);

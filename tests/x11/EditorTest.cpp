@@ -13,9 +13,19 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
 #include <lv2/ui/ui.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -254,6 +264,48 @@ TEST_F(Lv2UiTest, TheWheelStepsTheFaderAndTheImplodeButtonSwitches)
     EXPECT_EQ(host.log[1].kind, 'w');
     EXPECT_FLOAT_EQ(host.log[1].value, 1.0001f);
     EXPECT_EQ(host.log[2].kind, 'u');
+}
+
+// The cursor the server shows at this moment, as its pixels.
+std::vector<unsigned long> cursorNow(Display* display)
+{
+    XSync(display, False);
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    std::vector<unsigned long> pixels(image->pixels, image->pixels + image->width * image->height);
+    XFree(image);
+    return pixels;
+}
+
+TEST_F(Lv2UiTest, TheLinkShowsTheHandAndOpensItsPageWithXdgOpenWithoutAShell)
+{
+    // A stand-in xdg-open first on the PATH writes down its arguments.
+    char folder[] = "/tmp/fw-x11-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string opener = std::string(folder) + "/xdg-open", record = std::string(folder) + "/opened";
+    std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << record << ".part\nmv "
+                          << record << ".part " << record << "\n";
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    const std::string path = std::string(folder) + ":" + std::getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+    open();
+    x.moveTo(200, 200);
+    ASSERT_TRUE(XSession::waitFor([&] { idle(); }, [] { return true; }));
+    const std::vector<unsigned long> arrow = cursorNow(x.display());
+    x.moveTo(200, 340);
+    bool hand = XSession::waitFor([&] { idle(); }, [&] { return cursorNow(x.display()) != arrow; });
+    EXPECT_TRUE(hand) << "the link shows another cursor than the rest";
+    clickAt(200, 340);
+    bool opened = XSession::waitFor([&] { idle(); }, [&] { return std::ifstream(record).good(); });
+    ASSERT_TRUE(opened) << "xdg-open was not started";
+    std::stringstream text;
+    text << std::ifstream(record).rdbuf();
+    EXPECT_EQ(text.str(), "http://www.grimbolt.example/\n");
+    EXPECT_TRUE(host.log.empty()) << "the link changes no parameter";
+    x.moveTo(200, 200);
+    EXPECT_TRUE(XSession::waitFor([&] { idle(); }, [&] { return cursorNow(x.display()) == arrow; }));
+    std::remove(record.c_str());
+    std::remove(opener.c_str());
+    rmdir(folder);
 }
 
 TEST_F(Lv2UiTest, CleanupTakesTheWindowAway)

@@ -129,7 +129,17 @@ std::string uiTurtle(const Lv2Traits& traits)
     out += std::string("\tui:binary <") + kLv2UiBinary + "> ;\n";
     out += "\tlv2:requiredFeature ui:parent , ui:idleInterface ;\n";
     out += "\tlv2:optionalFeature ui:resize , ui:touch ;\n";
-    out += "\tlv2:extensionData ui:idleInterface .\n";
+    out += "\tlv2:extensionData ui:idleInterface ;\n";
+    // Every control's value comes to the UI, from automation, presets or another UI.
+    const char* separator = "\tui:portNotification ";
+    for (const ParameterInfo& info : kParameters) {
+        out += separator;
+        out += std::string("[\n\t\tui:plugin <") + traits.uri + "> ;\n";
+        out += "\t\tlv2:symbol " + quoted(info.symbol) + " ;\n";
+        out += "\t\tui:protocol ui:floatProtocol\n\t]";
+        separator = " , ";
+    }
+    out += " .\n";
     return out;
 }
 

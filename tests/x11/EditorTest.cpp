@@ -334,7 +334,18 @@ VstIntPtr VSTCALLBACK vstHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntP
     return 0;
 }
 
-TEST(Vst2EditorTest, TheLinuxPluginOpensItsEditorInAnX11WindowAndReportsEdits)
+void openClickAndClose();
+
+TEST(Vst2EditorTest, TheLinuxPluginOpensItsEditorInAnX11WindowAndReportsEdits) { openClickAndClose(); }
+
+// Ardour runs the editor on a thread of its own, with a Display of its own.
+TEST(Vst2EditorTest, TheEditorRunsOnAThreadOfTheHostsOwn)
+{
+    std::thread editorThread(openClickAndClose);
+    editorThread.join();
+}
+
+void openClickAndClose()
 {
     XSession x;
     Library library(std::string(FW_VST_DIST_DIR) + "/flickwise_stereo.so");

@@ -68,12 +68,17 @@ struct Routing {
     bool saveSecondInput;
     // No channel's input partly overlaps its output.
     bool independent;
+    // Both channels may run in one loop: each reads only its own samples.
+    bool apart;
 };
 
 template <int32_t Channels>
 inline Routing route(const float* const* inputs, float* const* outputs, int32_t frames)
 {
-    Routing routing{false, false, true};
+    // In place, the layout most hosts use, is told by two compares.
+    if (Channels == 2 && inputs[0] == outputs[0] && inputs[1] == outputs[1] && inputs[0] != inputs[1])
+        return Routing{false, false, true, true};
+    Routing routing{false, false, true, false};
     for (int32_t ch = 0; ch < Channels; ++ch)
         routing.independent = routing.independent && independentBuffers(inputs[ch], outputs[ch], frames);
     if (Channels == 2) {
@@ -81,6 +86,7 @@ inline Routing route(const float* const* inputs, float* const* outputs, int32_t 
         const bool secondFeedsFirst = overlaps(outputs[1], inputs[0], frames);
         routing.reversed = firstFeedsSecond && !secondFeedsFirst;
         routing.saveSecondInput = firstFeedsSecond && secondFeedsFirst;
+        routing.apart = routing.independent && !firstFeedsSecond && !secondFeedsFirst;
     }
     return routing;
 }
@@ -132,7 +138,10 @@ inline FlipEngine::Flips FlipEngine::nextFlips(int32_t count)
     // Frames after the first flip; a leap that reaches past them means a single flip.
     // Kept in 32 bits: 64-bit division is a library call on 32-bit x86.
     const int32_t span = count - 1 - frame;
-    const int32_t period = length < span ? length + 1 : count;
+    // A single flip keeps the leap's own period where the kept pattern can
+    // serve it, so that a leap longer than the block changes no pattern.
+    const int32_t longest = span > GainPattern::kMaxPeriod ? span : GainPattern::kMaxPeriod;
+    const int32_t period = length < longest ? length + 1 : count;
     const int32_t flipCount = period > span ? 1 : spansOf(span, period) + 1;
     // After the last flip, the frames left in the chunk count the new countdown down.
     const int32_t passed = span - (flipCount - 1) * period;
@@ -173,15 +182,17 @@ inline FlipEngine::ChunkPath FlipEngine::choosePath(const Flips& flips, int32_t 
             return ChunkPath::sparse;
         return repeats(flips) && flips.period == 2 ? ChunkPath::alternating : ChunkPath::gains;
     }
-    // Without the fold the kept pattern of repeating flips costs no more than a copy.
-    return !repeats(flips) && few && independent ? ChunkPath::sparse : ChunkPath::gains;
+    // Without the fold the kept pattern costs no more than a copy, and it serves
+    // every period up to its longest, however many flips the chunk has.
+    const bool kept = flips.count > 0 && flips.period <= GainPattern::kMaxPeriod;
+    return !kept && few && independent ? ChunkPath::sparse : ChunkPath::gains;
 }
 
-// Only flips that really repeat within the chunk have the period of the leap,
-// which is what the kept pattern is made for.
+// The kept pattern serves the leap's period; a first flip beyond a whole period
+// (the leap just shortened) or a longer period gets its gains spread.
 inline const float* FlipEngine::chunkGains(const Flips& flips, float* scratch, int32_t count)
 {
-    const float* kept = repeats(flips) ? gainPattern.gains(flips.first, flips.period, flips.gain) : nullptr;
+    const float* kept = flips.count > 0 ? gainPattern.gains(flips.first, flips.period, flips.gain) : nullptr;
     if (kept)
         return kept;
     spreadGains(flips, scratch, count);
@@ -201,9 +212,9 @@ void FlipEngine::passSparse(const Flips& flips, const ChunkChannels& c, int32_t 
             shapeFlips(flips.gain, c.in[1], flips.first, flips.period, flips.count, folded, flipped[1]);
     }
     if (folded)
-        foldUnityChannels(c.in[0], c.out[0], c.in[1], c.out[1], count);
+        foldUnityChannels(c.in[0], c.out[0], c.in[1], c.out[1], count, c.apart);
     else
-        applyUnityChannels(c.in[0], c.out[0], c.in[1], c.out[1], count);
+        applyUnityChannels(c.in[0], c.out[0], c.in[1], c.out[1], count, c.apart);
     for (int32_t ch = 0; ch < kMaxChannels && c.in[ch]; ++ch)
         for (int32_t k = 0; k < flips.count; ++k)
             c.out[ch][flips.frame(k)] = flipped[ch][k];
@@ -213,17 +224,71 @@ void FlipEngine::passSparse(const Flips& flips, const ChunkChannels& c, int32_t 
 void FlipEngine::passAlternating(const Flips& flips, const ChunkChannels& c, int32_t count)
 {
     if (flips.first > 0)
-        foldUnityChannels(c.in[0], c.out[0], c.in[1], c.out[1], flips.first);
+        foldUnityChannels(c.in[0], c.out[0], c.in[1], c.out[1], flips.first, c.apart);
     const int32_t f = flips.first;
     foldAlternatingChannels(flips.gain, c.in[0] + f, c.out[0] + f, c.in[1] ? c.in[1] + f : nullptr,
-                            c.out[1] ? c.out[1] + f : nullptr, count - f);
+                            c.out[1] ? c.out[1] + f : nullptr, count - f, c.apart);
+}
+
+template <int32_t Channels>
+bool FlipEngine::buffersUsable(const float* const* inputs, float* const* outputs)
+{
+    if (!inputs || !outputs)
+        return false;
+    for (int32_t ch = 0; ch < Channels; ++ch)
+        if (!inputs[ch] || !outputs[ch])
+            return false;
+    return true;
+}
+
+// A block of one chunk whose channels read only their own samples, as the
+// short blocks of low-latency hosts come: no routing, no chunk loop, one
+// kernel call.
+template <int32_t Channels>
+inline void FlipEngine::runShort(const float* in0, float* out0, const float* in1, float* out1, int32_t count)
+{
+    const Flips flips = nextFlips(count);
+    const bool folded = valueOf(values, kImplode) > 0.5f;
+    const ChunkPath path = choosePath(flips, count, folded, true);
+    if (path == ChunkPath::gains) {
+        float scratchGains[kGainChunk];
+        const float* gains = chunkGains(flips, scratchGains, count);
+        if (folded)
+            applyGainsFoldedChannels(gains, in0, out0, in1, out1, count, true);
+        else
+            applyGainsChannels(gains, in0, out0, in1, out1, count, true);
+        return;
+    }
+    const ChunkChannels c{{in0, in1}, {out0, out1}, true};
+    if (path == ChunkPath::sparse)
+        passSparse(flips, c, count, folded);
+    else
+        passAlternating(flips, c, count);
+}
+
+// Whether a block's channels read only their own samples: in place, or every
+// output apart from every input but its own.
+template <int32_t Channels>
+inline bool channelsApart(const float* const* inputs, float* const* outputs, int32_t frames)
+{
+    if (Channels == 1)
+        return independentBuffers(inputs[0], outputs[0], frames);
+    if (inputs[0] == outputs[0] && inputs[1] == outputs[1])
+        return inputs[0] != inputs[1];
+    return independentBuffers(inputs[0], outputs[0], frames) && independentBuffers(inputs[1], outputs[1], frames) &&
+           !overlaps(outputs[0], inputs[1], frames) && !overlaps(outputs[1], inputs[0], frames);
 }
 
 template <bool Accumulate, int32_t Channels>
 void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t frames)
 {
-    if (frames <= 0 || !buffersUsable(inputs, outputs))
+    if (frames <= 0 || !buffersUsable<Channels>(inputs, outputs))
         return;
+    if (!Accumulate && frames <= kGainChunk && channelsApart<Channels>(inputs, outputs, frames)) {
+        runShort<Channels>(inputs[0], outputs[0], Channels == 2 ? inputs[1] : nullptr,
+                           Channels == 2 ? outputs[1] : nullptr, frames);
+        return;
+    }
     const Routing routing = route<Channels>(inputs, outputs, frames);
     const bool independent = routing.independent, saveSecondInput = routing.saveSecondInput;
     // The channels in the order they are worked; a mono chunk has no second.
@@ -236,7 +301,7 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
         const bool folded = valueOf(values, kImplode) > 0.5f;
         const ChunkPath path = Accumulate ? ChunkPath::gains : choosePath(flips, count, folded, independent);
         const float* gains = path == ChunkPath::gains ? chunkGains(flips, scratchGains, count) : nullptr;
-        ChunkChannels c{{inputs[first] + start, nullptr}, {outputs[first] + start, nullptr}};
+        ChunkChannels c{{inputs[first] + start, nullptr}, {outputs[first] + start, nullptr}, routing.apart};
         if (Channels == 2) {
             c.in[1] = inputs[1 - first] + start;
             c.out[1] = outputs[1 - first] + start;
@@ -253,9 +318,9 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
         } else if (path == ChunkPath::alternating) {
             passAlternating(flips, c, count);
         } else if (folded) {
-            applyGainsFoldedChannels(gains, c.in[0], c.out[0], c.in[1], c.out[1], count);
+            applyGainsFoldedChannels(gains, c.in[0], c.out[0], c.in[1], c.out[1], count, c.apart);
         } else {
-            applyGainsChannels(gains, c.in[0], c.out[0], c.in[1], c.out[1], count);
+            applyGainsChannels(gains, c.in[0], c.out[0], c.in[1], c.out[1], count, c.apart);
         }
     }
 }
@@ -269,15 +334,6 @@ void FlipEngine::runAny(const float* const* inputs, float* const* outputs, int32
         run<Accumulate, 1>(inputs, outputs, frames);
 }
 
-bool FlipEngine::buffersUsable(const float* const* inputs, float* const* outputs) const
-{
-    if (!inputs || !outputs)
-        return false;
-    for (int32_t ch = 0; ch < channels; ++ch)
-        if (!inputs[ch] || !outputs[ch])
-            return false;
-    return true;
-}
 
 void FlipEngine::processReplacing(const float* const* inputs, float* const* outputs, int32_t frames) noexcept
 {

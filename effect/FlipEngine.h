@@ -72,12 +72,18 @@ private:
     struct ChunkChannels {
         const float* in[kMaxChannels];
         float* out[kMaxChannels];
+        // The channels read only their own samples and may run in one loop.
+        bool apart;
     };
     static void passSparse(const Flips& flips, const ChunkChannels& channels, int32_t count, bool folded);
     static void passAlternating(const Flips& flips, const ChunkChannels& channels, int32_t count);
     float flipGain();
     int32_t currentLeapLength();
-    bool buffersUsable(const float* const* inputs, float* const* outputs) const;
+    template <int32_t Channels>
+    static bool buffersUsable(const float* const* inputs, float* const* outputs);
+    template <int32_t Channels>
+    __attribute__((always_inline)) inline void runShort(const float* in0, float* out0, const float* in1, float* out1,
+                                                        int32_t count);
     // The channel count is a constant here, so that the loops over channels unroll.
     template <bool Accumulate, int32_t Channels>
     void run(const float* const* inputs, float* const* outputs, int32_t frames);

@@ -367,11 +367,79 @@ inline __attribute__((always_inline, target("avx,fma"))) void kernelAvxFma(const
 }
 #endif
 
+// Both channels of a chunk in one loop, step by step, for buffers that the
+// caller found apart (each channel's output its own input or no input's
+// samples at all): a 32-frame call then costs one loop, not two with their
+// tails.
+template <class Step, class... Args>
+inline __attribute__((always_inline)) int32_t runPairSteps(int32_t i, int32_t count, const float* in0, float* out0,
+                                                           const float* in1, float* out1, Args... args)
+{
+    for (; i + Step::kWidth <= count; i += Step::kWidth) {
+        Step::step(i, in0, out0, args...);
+        Step::step(i, in1, out1, args...);
+    }
+    return i;
+}
+
+template <template <class> class Kernel, class... Args>
+inline __attribute__((always_inline)) void pairSse2(const float* in0, float* out0, const float* in1, float* out1,
+                                                    int32_t count, Args... args)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    i = runPairSteps<Kernel<Sse2>>(i, count, in0, out0, in1, out1, args...);
+#endif
+    runPairSteps<Kernel<Scalar>>(i, count, in0, out0, in1, out1, args...);
+}
+
+#if defined(FW_AVX_KERNELS)
+template <template <class> class Kernel, class... Args>
+inline __attribute__((always_inline, target("avx"))) void pairAvx(const float* in0, float* out0, const float* in1,
+                                                                 float* out1, int32_t count, Args... args)
+{
+    using Wide = Kernel<Avx>;
+    int32_t i = 0;
+    for (; i + Wide::kWidth <= count; i += Wide::kWidth) {
+        Wide::step(i, in0, out0, args...);
+        Wide::step(i, in1, out1, args...);
+    }
+    i = runPairSteps<Kernel<Sse2>>(i, count, in0, out0, in1, out1, args...);
+    runPairSteps<Kernel<Scalar>>(i, count, in0, out0, in1, out1, args...);
+}
+
+template <template <class> class Kernel, class... Args>
+inline __attribute__((always_inline, target("avx,fma"))) void pairAvxFma(const float* in0, float* out0,
+                                                                        const float* in1, float* out1, int32_t count,
+                                                                        Args... args)
+{
+    if constexpr (kHasFusedForm<Kernel>) {
+        using Fused = Kernel<AvxFma>;
+        if (Fused::accepts(in0, out0, args...)) {
+            int32_t i = 0;
+            for (; i + Fused::kWidth <= count; i += Fused::kWidth) {
+                Fused::step(i, in0, out0, args...);
+                Fused::step(i, in1, out1, args...);
+            }
+            i = runPairSteps<Kernel<Sse2>>(i, count, in0, out0, in1, out1, args...);
+            runPairSteps<Kernel<Scalar>>(i, count, in0, out0, in1, out1, args...);
+            return;
+        }
+    }
+    pairAvx<Kernel>(in0, out0, in1, out1, count, args...);
+}
+#endif
+
 // A kernel over a chunk's channels in one call, the second one only when in1
 // is not null: the engine makes one call per chunk, not one per channel.
 template <template <class> class Kernel, class Extra>
-void channelsSse2(const float* in0, float* out0, const float* in1, float* out1, int32_t count, Extra extra)
+void channelsSse2(const float* in0, float* out0, const float* in1, float* out1, int32_t count, Extra extra,
+                  bool apart)
 {
+    if (in1 && apart) {
+        pairSse2<Kernel>(in0, out0, in1, out1, count, extra);
+        return;
+    }
     kernelSse2<Kernel>(in0, out0, count, extra);
     if (in1)
         kernelSse2<Kernel>(in1, out1, count, extra);
@@ -380,8 +448,12 @@ void channelsSse2(const float* in0, float* out0, const float* in1, float* out1, 
 #if defined(FW_AVX_KERNELS)
 template <template <class> class Kernel, class Extra>
 __attribute__((target("avx"))) void channelsAvx(const float* in0, float* out0, const float* in1, float* out1,
-                                                int32_t count, Extra extra)
+                                                int32_t count, Extra extra, bool apart)
 {
+    if (in1 && apart) {
+        pairAvx<Kernel>(in0, out0, in1, out1, count, extra);
+        return;
+    }
     kernelAvx<Kernel>(in0, out0, count, extra);
     if (in1)
         kernelAvx<Kernel>(in1, out1, count, extra);
@@ -389,8 +461,12 @@ __attribute__((target("avx"))) void channelsAvx(const float* in0, float* out0, c
 
 template <template <class> class Kernel, class Extra>
 __attribute__((target("avx,fma"))) void channelsAvxFma(const float* in0, float* out0, const float* in1, float* out1,
-                                                       int32_t count, Extra extra)
+                                                       int32_t count, Extra extra, bool apart)
 {
+    if (in1 && apart) {
+        pairAvxFma<Kernel>(in0, out0, in1, out1, count, extra);
+        return;
+    }
     kernelAvxFma<Kernel>(in0, out0, count, extra);
     if (in1)
         kernelAvxFma<Kernel>(in1, out1, count, extra);
@@ -400,7 +476,7 @@ __attribute__((target("avx,fma"))) void channelsAvxFma(const float* in0, float* 
 // One set's kernels, reached through one pointer that is set at load time.
 template <class Extra>
 using ChannelsKernel = void (*)(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
-                                Extra extra);
+                                Extra extra, bool apart);
 struct KernelTable {
     ChannelsKernel<float> applyUnity;
     ChannelsKernel<const float*> applyGains;
@@ -474,57 +550,59 @@ void applyUnity(const float* in, float* out, int32_t count) noexcept
 {
     float one = 1.0f;
     __asm__("" : "+m"(one));
-    activeTable->applyUnity(in, out, nullptr, nullptr, count, one);
+    activeTable->applyUnity(in, out, nullptr, nullptr, count, one, false);
 }
 
 void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept
 {
-    activeTable->applyGains(in, out, nullptr, nullptr, count, gains);
+    activeTable->applyGains(in, out, nullptr, nullptr, count, gains, false);
 }
 
 void foldUnity(const float* in, float* out, int32_t count) noexcept
 {
-    activeTable->foldUnity(in, out, nullptr, nullptr, count, 0.0f);
+    activeTable->foldUnity(in, out, nullptr, nullptr, count, 0.0f, false);
 }
 
 void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count) noexcept
 {
-    activeTable->applyGainsFolded(in, out, nullptr, nullptr, count, gains);
+    activeTable->applyGainsFolded(in, out, nullptr, nullptr, count, gains, false);
 }
 
 void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept
 {
-    activeTable->foldAlternating(in, out, nullptr, nullptr, count, gain);
+    activeTable->foldAlternating(in, out, nullptr, nullptr, count, gain, false);
 }
 
-void applyUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept
+void applyUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                        bool apart) noexcept
 {
     float one = 1.0f;
     __asm__("" : "+m"(one));
-    activeTable->applyUnity(in0, out0, in1, out1, count, one);
+    activeTable->applyUnity(in0, out0, in1, out1, count, one, apart);
 }
 
 void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
-                        int32_t count) noexcept
+                        int32_t count, bool apart) noexcept
 {
-    activeTable->applyGains(in0, out0, in1, out1, count, gains);
+    activeTable->applyGains(in0, out0, in1, out1, count, gains, apart);
 }
 
-void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept
+void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                       bool apart) noexcept
 {
-    activeTable->foldUnity(in0, out0, in1, out1, count, 0.0f);
+    activeTable->foldUnity(in0, out0, in1, out1, count, 0.0f, apart);
 }
 
 void applyGainsFoldedChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
-                              int32_t count) noexcept
+                              int32_t count, bool apart) noexcept
 {
-    activeTable->applyGainsFolded(in0, out0, in1, out1, count, gains);
+    activeTable->applyGainsFolded(in0, out0, in1, out1, count, gains, apart);
 }
 
 void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1,
-                             int32_t count) noexcept
+                             int32_t count, bool apart) noexcept
 {
-    activeTable->foldAlternating(in0, out0, in1, out1, count, gain);
+    activeTable->foldAlternating(in0, out0, in1, out1, count, gain, apart);
 }
 
 

@@ -37,15 +37,20 @@ void applyGainsFolded(const float* gains, const float* in, float* out, int32_t c
 // float: the dense flips of period 2.
 void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept;
 // The same five over the channels of a chunk in one call, in the order given:
-// the second channel (in1, out1) only when in1 is not null.
-void applyUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept;
+// the second channel (in1, out1) only when in1 is not null. apart says that
+// the two channels may run in one loop: each channel's output is its input
+// or apart from it, and neither output shares a sample with the other
+// channel's input.
+void applyUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                        bool apart) noexcept;
 void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
-                        int32_t count) noexcept;
-void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept;
+                        int32_t count, bool apart) noexcept;
+void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                       bool apart) noexcept;
 void applyGainsFoldedChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
-                              int32_t count) noexcept;
+                              int32_t count, bool apart) noexcept;
 void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1,
-                             int32_t count) noexcept;
+                             int32_t count, bool apart) noexcept;
 // The fold of one gained sample, unrounded: the reference's steps in double,
 // the sign of the fold without a branch on the signal. Inline, as the sparse
 // path shapes a chunk's few flips with it.

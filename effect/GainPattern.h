@@ -3,6 +3,8 @@
 // gain writes it again. Audio thread.
 #pragma once
 
+#include "FloatBits.h"
+
 #include <cstdint>
 
 class GainPattern {
@@ -16,7 +18,16 @@ public:
     // Gains for up to kChunk frames flipped at first, first + period, ... and 1
     // elsewhere; null when the period is too long or the first flip lies a whole
     // period or more into the chunk, where the caller spreads the gains itself.
-    const float* gains(int32_t first, int32_t period, float gain);
+    // Inline: the engine asks once per chunk, and a short block costs little more.
+    const float* gains(int32_t first, int32_t flipPeriod, float gain)
+    {
+        if (flipPeriod < 1 || flipPeriod > kMaxPeriod || first < 0 || first >= flipPeriod)
+            return nullptr;
+        if (flipPeriod != period || bitsOf(gain) != gainBits)
+            fill(flipPeriod, gain);
+        // values[j] flips where j is a multiple of the period; 0 <= first < period.
+        return values + (first == 0 ? 0 : flipPeriod - first);
+    }
 
 private:
     void fill(int32_t period, float gain);

@@ -4,6 +4,7 @@
 #include "effect/ParameterTable.h"
 
 #include <limits>
+#include <utility>
 
 static_assert(FlickwisePlugin::kMaxPiece == static_cast<uint32_t>(std::numeric_limits<int32_t>::max()),
               "a piece is as long as the engine can take");
@@ -28,14 +29,32 @@ void FlickwisePlugin::connectPort(uint32_t port, void* data) noexcept
 
 void FlickwisePlugin::activate() noexcept { engine.reset(); }
 
+namespace {
+
+// One control port's value into its slot. The table's row is a constant here,
+// so each run reads the ports with no walk over the table.
+template <size_t Row>
+inline void readControl(const float* const* controls, ParameterValues& values) noexcept
+{
+    constexpr const ParameterInfo& info = kParameters[Row];
+    const float* port = controls[info.index];
+    (values.*info.value).store(port ? *port : info.defaultValue, std::memory_order_relaxed);
+}
+
+template <size_t... Rows>
+inline void readEveryControl(const float* const* controls, ParameterValues& values,
+                             std::index_sequence<Rows...>) noexcept
+{
+    (readControl<Rows>(controls, values), ...);
+}
+
+} // namespace
+
 // Values pass exactly as the host wrote them, NaN and infinities included, so
 // that the engine treats them as it does for the VST 2 build.
 void FlickwisePlugin::readControls() noexcept
 {
-    for (const ParameterInfo& info : kParameters) {
-        const float* port = controls[info.index];
-        (values.*info.value).store(port ? *port : info.defaultValue, std::memory_order_relaxed);
-    }
+    readEveryControl(controls, values, std::make_index_sequence<kParameters.size()>());
 }
 
 bool FlickwisePlugin::audioConnected() const noexcept
@@ -50,10 +69,14 @@ void FlickwisePlugin::run(uint32_t frames) noexcept
 {
     readControls();
     // The engine itself passes over unconnected ports and empty runs.
-    if (frames <= maxPiece) {
+    if (frames <= maxPiece)
         engine.processReplacing(inputs, outputs, static_cast<int32_t>(frames));
-        return;
-    }
+    else
+        runInPieces(frames);
+}
+
+void FlickwisePlugin::runInPieces(uint32_t frames) noexcept
+{
     if (!audioConnected())
         return;
     const float* in[kMaxChannels] = {inputs[0], inputs[1]};

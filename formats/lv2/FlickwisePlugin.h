@@ -30,6 +30,8 @@ private:
     static constexpr int32_t kMaxChannels = 2;
 
     void readControls() noexcept;
+    // Out of line: a run that fits the engine saves its registers for nothing.
+    __attribute__((noinline)) void runInPieces(uint32_t frames) noexcept;
     bool audioConnected() const noexcept;
 
     int32_t channels;

@@ -10,24 +10,31 @@
 // walking the countdown) and implode once per chunk, and each chunk takes one
 // of four paths:
 //
-//   sparse       at most one flip in four frames (in eight with the fold),
-//                buffers not partly overlapping: the flipped frames are shaped
-//                first, then the whole chunk multiplied by 1 (or folded in
-//                float) as if unflipped, then the flipped frames put back.
-//                Bit-identical, since with gain 1 the double steps are exact.
+//   sparse       the fold on and at most one flip in eight frames (without
+//                the fold: at most one in four, and only where the kept
+//                pattern cannot serve), buffers not partly overlapping: the
+//                flipped frames are shaped first, then the whole chunk
+//                multiplied by 1 (or folded in float) as if unflipped, then
+//                the flipped frames put back. Bit-identical, since with gain 1
+//                the double steps are exact.
 //   alternating  the fold on and every other frame flipped (leap up to about
 //                0.05): foldAlternating does the unflipped half in float and
 //                only the flipped half in double (or, with FMA, in float where
 //                a single rounding gives the same bits).
 //   gains        anything else: a chunk of per-frame gains (the kept
-//                GainPattern when flips repeat, else spread over ones), then
-//                applyGains or applyGainsFolded.
+//                GainPattern for the leap's period, up to a chunk, single
+//                flips included, else spread over ones), then applyGains or
+//                applyGainsFolded.
 //   accumulate   process(): always gains, added to the output in double.
 //
-// Channels go one after another through a chunk (one kernel call takes both),
-// so before the first chunk route() looks at how the host shares buffers
-// between channels: a channel whose output is another's input goes last, and
-// when they cross both ways the second input is saved for each chunk first.
+// A block of one chunk whose channels read only their own samples (in place,
+// or every output apart from the other inputs) goes by runShort: no routing
+// and no chunk loop, one kernel call that runs both channels in one loop.
+// Otherwise channels go one after another through a chunk (one kernel call
+// takes both), so before the first chunk route() looks at how the host
+// shares buffers between channels: a channel whose output is another's input
+// goes last, and when they cross both ways the second input is saved for each
+// chunk first; channels apart from each other still share one loop.
 //
 // The kernels (GainKernels.cpp) come in three sets, bit-identical to one
 // another, each a table of whole kernels compiled for its instructions; the
@@ -243,20 +250,22 @@ bool FlipEngine::buffersUsable(const float* const* inputs, float* const* outputs
 
 // A block of one chunk whose channels read only their own samples, as the
 // short blocks of low-latency hosts come: no routing, no chunk loop, one
-// kernel call.
+// kernel call. Out of line from the general path, whose registers and scratch
+// arrays it then does not pay for.
 template <int32_t Channels>
-inline void FlipEngine::runShort(const float* in0, float* out0, const float* in1, float* out1, int32_t count)
+void FlipEngine::runShort(const float* in0, float* out0, const float* in1, float* out1, int32_t count)
 {
     const Flips flips = nextFlips(count);
     const bool folded = valueOf(values, kImplode) > 0.5f;
     const ChunkPath path = choosePath(flips, count, folded, true);
     if (path == ChunkPath::gains) {
-        float scratchGains[kGainChunk];
-        const float* gains = chunkGains(flips, scratchGains, count);
-        if (folded)
-            applyGainsFoldedChannels(gains, in0, out0, in1, out1, count, true);
+        const float* kept = flips.count > 0 ? gainPattern.gains(flips.first, flips.period, flips.gain) : nullptr;
+        if (!kept)
+            applySpreadGains(flips, in0, out0, in1, out1, count, folded);
+        else if (folded)
+            applyGainsFoldedChannels(kept, in0, out0, in1, out1, count, true);
         else
-            applyGainsChannels(gains, in0, out0, in1, out1, count, true);
+            applyGainsChannels(kept, in0, out0, in1, out1, count, true);
         return;
     }
     const ChunkChannels c{{in0, in1}, {out0, out1}, true};
@@ -265,6 +274,18 @@ inline void FlipEngine::runShort(const float* in0, float* out0, const float* in1
     else
         passAlternating(flips, c, count);
 }
+
+void FlipEngine::applySpreadGains(const Flips& flips, const float* in0, float* out0, const float* in1, float* out1,
+                                  int32_t count, bool folded)
+{
+    float gains[kGainChunk];
+    spreadGains(flips, gains, count);
+    if (folded)
+        applyGainsFoldedChannels(gains, in0, out0, in1, out1, count, true);
+    else
+        applyGainsChannels(gains, in0, out0, in1, out1, count, true);
+}
+
 
 // Whether a block's channels read only their own samples: in place, or every
 // output apart from every input but its own.
@@ -279,16 +300,22 @@ inline bool channelsApart(const float* const* inputs, float* const* outputs, int
            !overlaps(outputs[0], inputs[1], frames) && !overlaps(outputs[1], inputs[0], frames);
 }
 
+template <int32_t Channels>
+inline bool FlipEngine::runIfShort(const float* const* inputs, float* const* outputs, int32_t frames)
+{
+    if (frames <= 0 || frames > kGainChunk || !buffersUsable<Channels>(inputs, outputs) ||
+        !channelsApart<Channels>(inputs, outputs, frames))
+        return false;
+    runShort<Channels>(inputs[0], outputs[0], Channels == 2 ? inputs[1] : nullptr,
+                       Channels == 2 ? outputs[1] : nullptr, frames);
+    return true;
+}
+
 template <bool Accumulate, int32_t Channels>
 void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t frames)
 {
     if (frames <= 0 || !buffersUsable<Channels>(inputs, outputs))
         return;
-    if (!Accumulate && frames <= kGainChunk && channelsApart<Channels>(inputs, outputs, frames)) {
-        runShort<Channels>(inputs[0], outputs[0], Channels == 2 ? inputs[1] : nullptr,
-                           Channels == 2 ? outputs[1] : nullptr, frames);
-        return;
-    }
     const Routing routing = route<Channels>(inputs, outputs, frames);
     const bool independent = routing.independent, saveSecondInput = routing.saveSecondInput;
     // The channels in the order they are worked; a mono chunk has no second.
@@ -337,6 +364,8 @@ void FlipEngine::runAny(const float* const* inputs, float* const* outputs, int32
 
 void FlipEngine::processReplacing(const float* const* inputs, float* const* outputs, int32_t frames) noexcept
 {
+    if (channels == 2 ? runIfShort<2>(inputs, outputs, frames) : runIfShort<1>(inputs, outputs, frames))
+        return;
     runAny<false>(inputs, outputs, frames);
 }
 

@@ -82,13 +82,17 @@ private:
     template <int32_t Channels>
     static bool buffersUsable(const float* const* inputs, float* const* outputs);
     template <int32_t Channels>
-    __attribute__((always_inline)) inline void runShort(const float* in0, float* out0, const float* in1, float* out1,
-                                                        int32_t count);
+    __attribute__((noinline)) void runShort(const float* in0, float* out0, const float* in1, float* out1,
+                                            int32_t count);
+    void applySpreadGains(const Flips& flips, const float* in0, float* out0, const float* in1, float* out1,
+                          int32_t count, bool folded);
+    template <int32_t Channels>
+    bool runIfShort(const float* const* inputs, float* const* outputs, int32_t frames);
     // The channel count is a constant here, so that the loops over channels unroll.
     template <bool Accumulate, int32_t Channels>
     void run(const float* const* inputs, float* const* outputs, int32_t frames);
     template <bool Accumulate>
-    void runAny(const float* const* inputs, float* const* outputs, int32_t frames);
+    __attribute__((noinline)) void runAny(const float* const* inputs, float* const* outputs, int32_t frames);
 
     // The frames left before the next flip is armed, and whether the next frame flips.
     int32_t leapCountdown;

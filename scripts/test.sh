@@ -16,7 +16,7 @@ export FW_RERUN_LOG
 : >"$FW_RERUN_LOG"
 rc=0
 ctest --test-dir build/native -j "${FW_TEST_JOBS:-$(nproc)}" --timeout 300 \
-  --resource-spec-file tests/resources.json --output-on-failure --test-output-size-failed 100000000 \
+  --resource-spec-file "$PWD/tests/resources.json" --output-on-failure --test-output-size-failed 100000000 \
   "$@" </dev/null || rc=$?
 if [ -s "$FW_RERUN_LOG" ]; then
   echo "Host-side failures that ran again (scripts/host-retry.sh), each named with its attempt:"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317  # the attempt runs through fw_host_run, the JACK helpers from it
 # Proves the Linux plug-ins in a real host. Ardour, headless on a JACK server
 # with the dummy driver, makes the test signal inside a session and exports it
 # dry, then through one plug-in at several settings that it sets through its

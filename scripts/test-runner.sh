@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317  # host_job runs through fw_host_run
 # The one retry policy (host-retry.sh) must rerun host-side failures only and
 # never hide a failure of ours: Windows test programs go through wine-run.sh,
 # the way ctest runs them, with a stand-in for wine that dies, fails or does
@@ -95,7 +96,7 @@ for entry in "${cases[@]}"; do
   if [ "$how" = wine ]; then
     PATH=$work/bin:$PATH "$scripts/wine-run.sh" "$FW_CASE_DIR" fake.exe "$mode" >"$FW_CASE_DIR/log" 2>&1 || got=$?
   else
-    fw_host_run "$name" "$FW_CASE_DIR/log" host_job "$mode" 2>>"$FW_CASE_DIR/log" || got=$?
+    fw_host_run "$name" "$FW_CASE_DIR/log" host_job "$mode" 2>"$FW_CASE_DIR/notes" || got=$?
   fi
   reruns=$(wc -l <"$FW_RERUN_LOG")
   runs=$(wc -l <"$FW_CASE_DIR/runs")

@@ -3,8 +3,10 @@
 # "include rules" markers) names, per folder, the folders its sources may
 # include; every quoted #include of every tracked source is resolved as the
 # compiler does (beside the file, then from the top of the tree or of the
-# file's own top folder) and must land in the file's own folder or in one
-# that its row allows. A source in a folder with no row fails too.
+# file's own top folder, or through a folder its row allows) and must land in
+# the file's own folder, in one that its row allows, or in a file that its row
+# names. A source in a folder with no row, or an include that finds no file,
+# fails too.
 set -eu
 cd "$(dirname "$0")/.."
 exec python3 - docs/ARCHITECTURE.md <<'PYTHON'
@@ -33,7 +35,7 @@ def owner(path):  # the longest folder in the table that holds PATH
 
 files = subprocess.run(["git", "ls-files", "*.cpp", "*.h", "*.rc"], capture_output=True, text=True,
                        check=True).stdout.split()
-faults, includes = [], 0
+faults, unresolved, includes = [], [], 0
 for f in files:
     mine = owner(f)
     if mine is None:
@@ -45,17 +47,24 @@ for f in files:
             continue
         name = m.group(1)
         top = f.split("/")[0]
-        for base in (os.path.dirname(f), ".", top):
+        # Beside the file, from the top of the tree or of the file's top
+        # folder, or (a bare name, through the include path its CMake sets)
+        # from a folder that its row allows.
+        bases = [os.path.dirname(f), ".", top] + [r if os.path.isdir(r) else os.path.dirname(r) for r in rules[mine]]
+        for base in bases:
             target = os.path.normpath(os.path.join(base, name))
             if os.path.isfile(target):
                 break
         else:
-            continue  # made by the build, not a source of the tree
+            unresolved.append("%s:%d: %s" % (f, number, name))
+            continue
         includes += 1
         theirs = owner(target)
-        if theirs == mine or theirs in rules[mine]:
+        if theirs == mine or theirs in rules[mine] or target in rules[mine]:
             continue
         faults.append("%s:%d: includes %s, and %s/ may not include %s/" % (f, number, target, mine, theirs))
+# A header that is in no folder of the tree would dodge the rules.
+faults += ["%s, which is no file of the tree" % u for u in unresolved]
 for fault in faults:
     print("FAIL " + fault)
 print("test-includes: %d files, %d includes across %d folders, %d against the rules" %

@@ -55,11 +55,12 @@ fw_host_run() {
 }
 
 # fw_wine_run PROGRAM [ARGS...]: runs a Windows program under Wine and prints
-# its output; a host-side failure (see above) ends with the reason and 75.
+# its output; a host-side failure (see above) ends with the reason and 75. A
+# run is stopped after FW_WINE_TIMEOUT seconds (default 600), which is final.
 fw_wine_run() {
   local out rc=0 reason=""
   out=$(mktemp)
-  wine "$@" </dev/null >"$out" 2>&1 || rc=$?
+  timeout -k 5 "${FW_WINE_TIMEOUT:-600}" wine "$@" </dev/null >"$out" 2>&1 || rc=$?
   tr -d '\r' <"$out"
   if [ $rc -ne 0 ]; then
     if grep -q '^Application could not be started' "$out" && ! grep -q '^\[ RUN' "$out"; then

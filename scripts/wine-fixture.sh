@@ -29,7 +29,13 @@ case $action in
     # shellcheck source=wine-env.sh
     . "$scripts/wine-env.sh"
     mkdir -p "$(dirname "$env_file")"
-    fw_wine_start "$3" "${4:-}"
+    # The server that listing the tests started may still be there, and then
+    # no persistent one starts: it is ours, in our own prefix.
+    prefix=$3
+    WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+    # A start that fails half way takes down what it started, and says so.
+    trap '[ -f "$env_file" ] || { echo "wine-fixture: Wine did not come up over $prefix"; fw_wine_down; }' EXIT
+    fw_wine_start "$prefix" "${4:-}"
     {
       echo "export WINEPREFIX='$WINEPREFIX' DISPLAY='$DISPLAY'"
       echo "fw_fixture_xvfb=$fw_xvfb"

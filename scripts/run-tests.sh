@@ -2,7 +2,9 @@
 # Runs one build tree's ctest suite, the way `make test` runs them all:
 #   run-tests.sh BUILD_DIR [ctest args...]     e.g. build/win32 -R Pattern
 # A Windows tree's tests start their own Wine prefix and Xvfb display (a
-# fixture); the native tree holds every suite (see scripts/test.sh).
+# fixture). The native tree holds every suite (see scripts/test.sh): there,
+# -L unit picks its own gtest cases, -R '^win32/' one Windows tree, -L host the
+# real hosts; test names start with their tree's name.
 #   FW_TEST_JOBS   parallel tests (default: the cores this process may use)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -22,6 +22,10 @@ constexpr Lv2Traits kMonoLv2{kMonoVariant, "http://www.grimbolt.example/plugins/
 // The files inside a bundle.
 constexpr const char* kLv2Binary = "flickwise.so";
 constexpr const char* kLv2Description = "flickwise.ttl";
+// The editor's library, apart from the DSP one so that the plug-in itself never
+// needs X; its UI's URI is the plug-in's with this fragment.
+constexpr const char* kLv2UiBinary = "flickwise_ui.so";
+constexpr const char* kLv2UiFragment = "#ui";
 
 // Ports: the parameters by their index, then the audio inputs, then the outputs.
 constexpr uint32_t kFirstAudioInput = kNumParams;

@@ -13,7 +13,8 @@ constexpr const char* kPrefixes = "@prefix doap: <http://usefulinc.com/ns/doap#>
                                   "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                                   "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
                                   "@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
+                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                  "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
 
 constexpr const char* kLicence = "http://opensource.org/licenses/MIT";
 constexpr const char* kPluginComment =
@@ -119,16 +120,53 @@ std::string ports(int32_t channels)
     return out + " .\n";
 }
 
+std::string uiUri(const Lv2Traits& traits) { return std::string(traits.uri) + kLv2UiFragment; }
+
+// The editor as an X11 UI: the host gives it a parent window and idles it, and
+// it hears of every control's value, whoever changed it.
+std::string uiManifest(const Lv2Traits& traits)
+{
+    std::string out = "\n<" + uiUri(traits) + ">\n\ta ui:X11UI ;\n";
+    out += std::string("\tui:binary <") + kLv2UiBinary + "> ;\n";
+    out += std::string("\trdfs:seeAlso <") + kLv2Description + "> .\n";
+    return out;
+}
+
+std::string uiPortNotifications(const Lv2Traits& traits)
+{
+    std::string out = "\tui:portNotification ";
+    const char* separator = "";
+    for (const ParameterInfo& info : kParameters) {
+        out += separator;
+        out += std::string("[\n\t\tui:plugin <") + traits.uri + "> ;\n";
+        out += "\t\tlv2:symbol " + quoted(info.symbol) + " ;\n";
+        out += "\t\tui:protocol ui:floatProtocol\n\t]";
+        separator = " , ";
+    }
+    return out + " .\n";
+}
+
+std::string uiDescription(const Lv2Traits& traits)
+{
+    std::string out = "\n<" + uiUri(traits) + ">\n\ta ui:X11UI ;\n";
+    out += std::string("\tui:binary <") + kLv2UiBinary + "> ;\n";
+    out += "\tlv2:requiredFeature ui:parent ;\n";
+    out += "\tlv2:optionalFeature ui:resize , ui:touch ;\n";
+    out += "\tlv2:extensionData ui:idleInterface ;\n";
+    return out + uiPortNotifications(traits);
+}
+
 } // namespace
 
 std::string manifestTurtle(const Lv2Traits& traits)
 {
     std::string out = "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
-                      "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
+                      "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                      "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
     out += std::string("<") + traits.uri + ">\n\ta lv2:Plugin ;\n";
     out += std::string("\tlv2:binary <") + kLv2Binary + "> ;\n";
     out += std::string("\trdfs:seeAlso <") + kLv2Description + "> .\n";
-    return out;
+    return out + uiManifest(traits);
 }
 
 std::string descriptionTurtle(const Lv2Traits& traits, PluginVersion version)
@@ -143,6 +181,7 @@ std::string descriptionTurtle(const Lv2Traits& traits, PluginVersion version)
     out += "\tlv2:microVersion " + std::to_string(version.micro) + " ;\n";
     out += "\tlv2:optionalFeature lv2:hardRTCapable ;\n";
     out += "\trdfs:comment " + quoted(kPluginComment) + " ;\n";
+    out += "\tui:ui <" + uiUri(traits) + "> ;\n";
     out += ports(traits.variant.numChannels);
-    return out;
+    return out + uiDescription(traits);
 }

@@ -103,5 +103,19 @@ param_args leap=0.35 implode=1
 flickhost editor dist/win32/flickwise_stereo.dll --screenshot out/editor-moved.png \
   "${params[@]}" --drag 207,240:207,110
 
+# The same editor on Linux: the stereo LV2 UI in our own X11 host, on an Xvfb
+# display of its own, after the same settings and drag.
+echo "== out/editor-linux.png"
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+linux_xvfb=$!
+read -r n <"$fifo" || true
+rm -f "$fifo"
+DISPLAY=:$n build/native/tests/x11host/x11host shot lv2 dist/linux/lv2/flickwise_stereo.lv2 \
+  http://www.grimbolt.example/plugins/flickwise/stereo --screenshot out/editor-linux.png \
+  --param 0=0.35 --param 2=1 --drag 207,240:207,110 || echo "demo: the Linux editor could not be shown"
+kill "$linux_xvfb" 2>/dev/null || true
+
 echo "== demo files in $PWD/out"
 find out -maxdepth 1 -type f -printf '%10s  %f\n' | sort -k2

@@ -8,7 +8,6 @@
 #include "effect/ParameterTable.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
-#include "vst/AudioEffect.h"
 
 #include <new>
 #include <utility>
@@ -77,8 +76,8 @@ void drop(Bitmap*& picture)
 
 } // namespace
 
-FlickwiseEditor::FlickwiseEditor(AudioEffect* effect)
-    : EditorBase(effect),
+FlickwiseEditor::FlickwiseEditor(AudioEffect* effect, EditHost* host)
+    : EditorBase(effect, host),
       leapFader(nullptr),
       polarizeFader(nullptr),
       implodeButton(nullptr),
@@ -209,7 +208,7 @@ void FlickwiseEditor::addControls()
     frame->addView(polarizeDisplay);
 }
 
-float FlickwiseEditor::parameter(int32_t index) const { return effect ? effect->getParameter(index) : 0.0f; }
+float FlickwiseEditor::parameter(int32_t index) const { return editHost ? editHost->parameterValue(index) : 0.0f; }
 
 void FlickwiseEditor::setParameter(VstInt32 index, float)
 {
@@ -232,8 +231,8 @@ void FlickwiseEditor::valueChanged(Canvas* canvas, Control* control)
         return;
     const int32_t tag = control->getTag();
     if (parameterInfo(tag)) {
-        if (effect)
-            effect->setParameterAutomated(tag, control->getValue());
+        if (editHost)
+            editHost->setParameterValue(tag, control->getValue());
     } else if (tag != kLinkTag) {
         return;
     }

@@ -62,6 +62,8 @@ public:
     bool isAwaitingFirstPaint() const { return awaitingFirstPaint; }
     bool isWindowAlive() const { return windowAlive; }
     bool isDropEnabled() const { return dropEnabled; }
+    // The back end's part, for the back end's own classes.
+    FrameNative& getNative() { return native; }
 
 private:
     EditorBase* editor;

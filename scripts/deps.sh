@@ -10,7 +10,8 @@ packages=(
   libstb-dev python3-pil imagemagick x11-apps
   lmms:i386 lmms-vst-server:i386 xdotool
   lv2-dev liblilv-dev lilv-utils lv2-examples pkgconf
-  ardour jackd2 jalv libxtst-dev libxres-dev libxft-dev
+  libx11-dev libxft-dev libxtst-dev libxres-dev
+  ardour jackd2 jalv
   nsis
 )
 

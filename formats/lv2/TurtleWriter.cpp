@@ -120,7 +120,7 @@ std::string ports(int32_t channels)
     return out + " .\n";
 }
 
-std::string uiUri(const Lv2Traits& traits) { return std::string(traits.uri) + kLv2UiFragment; }
+std::string uiUri(const Lv2Traits& traits) { return traits.uiUri; }
 
 // The editor as an X11 UI: the host gives it a parent window and idles it, and
 // it hears of every control's value, whoever changed it.

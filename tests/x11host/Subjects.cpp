@@ -17,7 +17,7 @@ Subject lv2Subject(const Lv2Traits& traits, const char* name)
     return Subject{name,
                    [&traits] {
                        return makeLv2Editor(lv2BundlesDir() + "/" + traits.bundle, kLv2UiBinary, traits.uri,
-                                            std::string(traits.uri) + kLv2UiFragment, 3);
+                                            traits.uiUri, 3);
                    },
                    true};
 }

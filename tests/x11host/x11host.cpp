@@ -52,7 +52,7 @@ int shot(int argc, char** argv)
     std::unique_ptr<EditorUnderTest> editor;
     int next = 0;
     if (!std::strcmp(argv[2], "lv2") && argc >= 5) {
-        editor = makeLv2Editor(argv[3], kLv2UiBinary, argv[4], std::string(argv[4]) + kLv2UiFragment, 3);
+        editor = makeLv2Editor(argv[3], kLv2UiBinary, argv[4], std::string(argv[4]) + "#ui", 3);
         next = 5;
     } else if (!std::strcmp(argv[2], "vst2")) {
         editor = makeVst2Editor(argv[3]);

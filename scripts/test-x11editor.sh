@@ -109,7 +109,7 @@ if [ "${FW_X11_SANITIZE:-1}" != 0 ]; then
   asan=$root/build/x11-asan
   cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_SANITIZE=ON >/dev/null
   if cmake --build "$asan" -j"$(nproc)" --target x11editorinputtest x11editorleaktest \
-       flickwise_lv2_stereo flickwise_lv2_mono >"$work/asan-build.log" 2>&1; then
+       >"$work/asan-build.log" 2>&1; then
     # The UIs of the instrumented tree's bundles, and the plain tree's VST 2.
     sanitize=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
               FW_X11_LV2_DIR="$asan/dist/linux/lv2")

@@ -1,13 +1,45 @@
 #include "Lv2UiHost.h"
 
 #include <dlfcn.h>
+#include <lilv/lilv.h>
 
 #include <sstream>
 
+std::vector<float> lv2ControlDefaults(const std::string& bundleDir, const std::string& pluginUri, uint32_t controls)
+{
+    std::vector<float> out;
+    LilvWorld* world = lilv_world_new();
+    LilvNode* bundle = lilv_new_file_uri(world, nullptr, (bundleDir + "/").c_str());
+    lilv_world_load_bundle(world, bundle);
+    LilvNode* uri = lilv_new_uri(world, pluginUri.c_str());
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+    for (uint32_t i = 0; plugin && i < controls; ++i) {
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+        LilvNode* def = nullptr;
+        if (port)
+            lilv_port_get_range(plugin, port, &def, nullptr, nullptr);
+        if (!def)
+            break;
+        out.push_back(lilv_node_as_float(def));
+        lilv_node_free(def);
+    }
+    if (out.size() != controls)
+        out.clear();
+    lilv_node_free(uri);
+    lilv_node_free(bundle);
+    lilv_world_free(world);
+    return out;
+}
+
 Lv2UiHost::Lv2UiHost(const std::string& bundleDir, const std::string& uiBinary, const std::string& plugin,
                      const std::string& uiUri, uint32_t controls)
-    : bundle(bundleDir + "/"), pluginUri(plugin), values(controls, 0.0f)
+    : bundle(bundleDir + "/"), pluginUri(plugin), values(lv2ControlDefaults(bundleDir, plugin, controls))
 {
+    if (values.empty()) {
+        error = bundleDir + ": no defaults for " + plugin + "'s controls in its description";
+        values.assign(controls, 0.0f);
+        return;
+    }
     const std::string path = bundle + uiBinary;
     library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// The controls' defaults as a host reads them: from the bundle's description,
+// through lilv. Empty when the plug-in or a default is missing.
+std::vector<float> lv2ControlDefaults(const std::string& bundleDir, const std::string& pluginUri, uint32_t controls);
+
 class Lv2UiHost : public EditorUnderTest {
 public:
     Lv2UiHost(const std::string& bundleDir, const std::string& uiBinary, const std::string& pluginUri,

@@ -1,4 +1,4 @@
-// 200 opens and closes of each editor: the X server holds no more for its
+// 200 opens and closes of each editor, its library loaded throughout: the X server holds no more for its
 // clients afterwards (XRes: clients and every resource type) and the heap has
 // not grown (mallinfo2; under ASan its LeakSanitizer judges the heap instead).
 // gtest and the toolkit before any X header: Xlib's macros (None, CursorShape)
@@ -14,10 +14,15 @@
 namespace {
 
 constexpr int kCycles = 200;
-constexpr int kWarmUp = 5;
-// Below one allocation's bookkeeping per cycle: a leak of anything per open
-// adds at least its size times 200.
-constexpr long kHeapSlack = 4096;
+// The first opens fill caches of the X and font libraries (fontconfig's, Xlib's
+// locale and atom caches) that stay for the process; measured here, their
+// growth dies away within about 60 cycles, so the count starts after 100.
+constexpr int kWarmUp = 100;
+// 80 bytes a cycle: what the system libraries' caches still add now and then
+// after the warm-up (a few KB, in steps that die away), well below a leaked
+// structure per open. Smaller leaks of unreachable memory are LeakSanitizer's
+// to find, in the ASan run.
+constexpr long kHeapSlack = 16384;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kHeapCounted = false;

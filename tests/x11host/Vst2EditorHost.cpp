@@ -18,10 +18,7 @@ Vst2EditorHost* current = nullptr;
 
 Vst2EditorHost::Vst2EditorHost(const std::string& path)
 {
-    // Kept loaded once opened, as most hosts keep plug-ins: a .so with a static
-    // C++ runtime allocates that runtime's 71 KB exception pool at each load and
-    // never frees it, which LeakSanitizer would blame on this host.
-    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         error = std::string("dlopen: ") + dlerror();
         return;

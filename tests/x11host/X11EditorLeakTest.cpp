@@ -9,6 +9,7 @@
 #include "Subjects.h"
 
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 namespace {
@@ -59,6 +60,31 @@ TEST_P(X11EditorLeaks, TwoHundredOpensAndClosesGiveEverythingBack)
                 heapAfter);
     if (kHeapCounted) {
         EXPECT_LE(static_cast<long>(heapAfter) - static_cast<long>(heapBefore), kHeapSlack);
+    }
+}
+
+// Hosts load an LV2 UI's library for each window they show (suil does) and
+// unload plug-ins they drop: a library must cost nothing once unloaded.
+TEST(X11EditorLibraries, LoadingAndUnloadingAHundredTimesLeavesTheHeapAsItWas)
+{
+    const std::vector<std::string> libraries{lv2BundlesDir() + "/flickwise_stereo.lv2/flickwise_ui.so",
+                                             lv2BundlesDir() + "/flickwise_mono.lv2/flickwise_ui.so",
+                                             vst2Path("stereo"), vst2Path("mono")};
+    for (const std::string& path : libraries) {
+        const auto loadOnce = [&] {
+            void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            ASSERT_NE(library, nullptr) << dlerror();
+            dlclose(library);
+        };
+        ASSERT_NO_FATAL_FAILURE(loadOnce());
+        const size_t before = mallinfo2().uordblks;
+        for (int i = 0; i < 100; ++i)
+            ASSERT_NO_FATAL_FAILURE(loadOnce());
+        const long grown = static_cast<long>(mallinfo2().uordblks) - static_cast<long>(before);
+        std::printf("%s: heap in use %+ld bytes over 100 loads\n", path.c_str(), grown);
+        if (kHeapCounted) {
+            EXPECT_LE(grown, kHeapSlack) << path;
+        }
     }
 }
 

@@ -112,6 +112,7 @@ if [ "${FW_X11_SANITIZE:-1}" != 0 ]; then
        >"$work/asan-build.log" 2>&1; then
     # The UIs of the instrumented tree's bundles, and the plain tree's VST 2.
     sanitize=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
+              LSAN_OPTIONS=suppressions=$root/tests/x11host/lsan.supp:print_suppressions=0
               FW_X11_LV2_DIR="$asan/dist/linux/lv2")
     gtest asan-probe "$asan/tests/x11host/x11editorinputtest" "${sanitize[@]}" FW_X11_EDITORS=probe
     gtest asan-input "$asan/tests/x11host/x11editorinputtest" "${sanitize[@]}"

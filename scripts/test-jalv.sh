@@ -55,15 +55,17 @@ until_ok() {
 }
 until_ok 20 jack_lsp >/dev/null 2>&1 || { fail "the JACK server did not start: $(tail -3 "$work/jackd.log")"; exit 1; }
 
-jalv.gtk3 -n fw-jalv "$uri" >"$work/jalv.log" 2>&1 </dev/null &
+jalv.gtk3 --jack-name fw-jalv "$uri" >"$work/jalv.log" 2>&1 </dev/null &
 jalv=$!
 pids+=($jalv)
 
-# The embedded UI: the one 417 x 403 window in jalv's tree.
+# The embedded UI: the innermost 417 x 403 window in the tree (jalv's own
+# window and suil's socket around it take the UI's size).
 editor_window() {
-  xwininfo -root -tree 2>/dev/null | awk '/ 417x403\+/ { print $1; exit }'
+  xwininfo -root -tree 2>/dev/null | awk '/ 417x403[+]/ { w = $1 } END { print w }'
 }
-if ! until_ok 30 test -n "$(editor_window)"; then
+has_editor() { [ -n "$(editor_window)" ]; }
+if ! until_ok 30 has_editor; then
   fail "no 417x403 window appeared in jalv.gtk3:"
   xwininfo -root -tree | grep -E '[0-9]+x[0-9]+\+' | head -20 | sed 's/^/       /'
   sed 's/^/       /' "$work/jalv.log" | tail -20
@@ -89,12 +91,19 @@ dialog=""
 until_ok 10 sh -c 'xdotool search --onlyvisible --name "Save Preset" >/dev/null' &&
   dialog=$(xdotool search --onlyvisible --name "Save Preset" | head -1)
 [ -n "$dialog" ] || { fail "jalv's Save Preset dialog did not open"; exit 1; }
-# The name field, then Return; the dialog saves into its folder, $HOME.
+# The name field, then Save (which GTK enables once it has seen the name, so
+# it is pressed until the preset is there); the dialog saves into its
+# folder, $HOME.
 xdotool mousemove --sync --window "$dialog" 500 25 click 1
 xdotool type --delay 20 fwcheck
-xdotool key Return
+import -window root "$work/jalv-dialog.png" 2>/dev/null || true
 preset() { ls "$HOME"/*fwcheck*.preset.lv2/*.ttl 2>/dev/null | grep -v manifest | head -1; }
-if ! until_ok 20 test -n "$(preset)"; then
+save_and_look() {
+  [ -n "$(preset)" ] && return 0
+  xdotool mousemove --window "$dialog" 1046 798 click 1 2>/dev/null || true
+  [ -n "$(preset)" ]
+}
+if ! until_ok 20 save_and_look; then
   fail "jalv saved no preset in $HOME"
   exit 1
 fi

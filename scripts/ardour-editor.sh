@@ -103,24 +103,22 @@ EOF2
   fi
   # The memory-lock warning, when it comes: its OK sits at its bottom right.
   dismiss_warning() {
-    local w geometry width height
-    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-      geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | awk '/Geometry/ { print $2 }')
-      width=${geometry%x*} height=${geometry#*x}
-      if [ -n "$width" ] && [ "$width" -gt 300 ] && [ "$width" -lt 800 ] && [ "$height" -gt 120 ] && [ "$height" -lt 300 ]; then
-        xdotool mousemove --window "$w" $((width - 55)) $((height - 23)) click 1
-        return 0
-      fi
-    done
-    return 1
+    local w size
+    # A nameless top-level window of Ardour's, dialog-sized.
+    read -r w size < <(xwininfo -root -children 2>/dev/null |
+      awk '/has no name/ && /ardour/ { split($0, a, ")  "); split(a[2], g, "[x+]");
+        if (g[1] > 300 && g[1] < 800 && g[2] > 120 && g[2] < 300) { print $1, g[1] "x" g[2]; exit } }') || true
+    [ -n "${w:-}" ] || return 1
+    xdotool mousemove --sync --window "$w" $((${size%x*} - 55)) $((${size#*x} - 23)) click 1
   }
   until_ok 20 dismiss_warning || true
   # The mixer, then a double-click on the strip's plug-in (its first processor).
   xdotool key --window "$(window_named '.')" alt+m
   local opened=no i
-  for i in 1 2 3 4 5 6 7 8 9 10; do
+  for i in 1 2 3; do
     xdotool mousemove 331 206 click --repeat 2 --delay 80 1
-    if until_ok 5 has_editor; then opened=yes; break; fi
+    # Ardour opens a Linux VST 2 editor on a thread of its own: give it time.
+    if until_ok 20 has_editor; then opened=yes; break; fi
     xdotool mousemove 1326 71 click 1 # the Mix button, should alt+m have gone elsewhere
   done
   if [ $opened = no ]; then
@@ -130,6 +128,8 @@ EOF2
   fi
   local editor
   editor=$(editor_window)
+  xdotool key Escape # any menu that a stray click opened
+  xwininfo -root -tree >"$dir/windows.txt" 2>/dev/null || true
   echo "ok   $kind: Ardour embeds the editor at 417x403 (window $editor)"
   xdotool mousemove --sync --window "$editor" 325 160 click 1
   xdotool mousemove --sync --window "$editor" 89 250 mousedown 1

@@ -28,6 +28,14 @@ public:
     // The size the editor asks for (LV2: ui:resize, else its window; VST 2: effEditGetRect).
     virtual bool size(int& width, int& height) const = 0;
     virtual const char* format() const = 0;
+    // The size asked for before the last open (VST 2 hosts size the parent
+    // from it before effEditOpen, as Ardour does); false when not asked.
+    virtual bool sizeBeforeOpen(int& width, int& height) const
+    {
+        (void)width;
+        (void)height;
+        return false;
+    }
 
     EditLog& log() { return edits; }
 

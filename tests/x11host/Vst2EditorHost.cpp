@@ -99,6 +99,8 @@ std::string Vst2EditorHost::open(Display* hostDisplay, Window parent)
     if (!error.empty())
         return error;
     close();
+    if (!size(widthBefore, heightBefore))
+        widthBefore = heightBefore = 0;
     // Ardour hands its own Display in value; the editor must use one of its own.
     if (!dispatch(effEditOpen, 0, reinterpret_cast<VstIntPtr>(hostDisplay), reinterpret_cast<void*>(parent)))
         return "effEditOpen returned 0";

@@ -27,6 +27,12 @@ public:
     float hostValue(int32_t index) const override;
     bool size(int& width, int& height) const override;
     const char* format() const override { return "VST 2"; }
+    bool sizeBeforeOpen(int& width, int& height) const override
+    {
+        width = widthBefore;
+        height = heightBefore;
+        return true;
+    }
 
 private:
     static VstIntPtr VSTCALLBACK callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
@@ -38,4 +44,5 @@ private:
     AEffect* plugin = nullptr;
     bool opened = false;
     Window editorWindow = 0;
+    int widthBefore = 0, heightBefore = 0;
 };

@@ -77,6 +77,10 @@ protected:
 TEST_P(X11EditorInput, OpensAt417By403InsideTheParent)
 {
     int width = 0, height = 0;
+    if (rig->editor().sizeBeforeOpen(width, height)) {
+        EXPECT_EQ(width, kEditorWidth) << "effEditGetRect before effEditOpen";
+        EXPECT_EQ(height, kEditorHeight) << "effEditGetRect before effEditOpen";
+    }
     ASSERT_TRUE(rig->editor().size(width, height) || viewable(rig->x().get(), rig->editor().window(), &width, &height));
     EXPECT_EQ(width, kEditorWidth);
     EXPECT_EQ(height, kEditorHeight);

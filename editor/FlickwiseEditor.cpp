@@ -116,6 +116,12 @@ bool FlickwiseEditor::open(void* ptr)
         releasePictures();
         return false;
     }
+    // A parent was given but no window could be made in it (on X11: no server,
+    // or no such window): nothing is open, and the host is told so.
+    if (ptr && !frame->getWindow()) {
+        close();
+        return false;
+    }
     frame->setBackground(backgroundPicture);
     addControls();
     return true;

@@ -66,6 +66,9 @@ public:
     FrameNative& getNative() { return native; }
 
 private:
+    // The back end's: the pointer moved to where, with no drag going on.
+    void pointLinks(Point where);
+
     EditorBase* editor;
     NativeWindow parentWindow;
     BitmapRef background;

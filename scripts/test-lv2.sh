@@ -103,7 +103,7 @@ plugin Binary: file://$dist/flickwise_$variant.lv2/flickwise.so
 plugin Data URIs: file://$dist/flickwise_$variant.lv2/manifest.ttl
 plugin Data URIs: file://$dist/flickwise_$variant.lv2/flickwise.ttl
 plugin Optional Features: ${lv2}hardRTCapable
-plugin UIs: $base/$variant#ui
+plugin UIs: http://www.grimbolt.example/plugins/flickwise/$variant#ui
 plugin UIs: Class:  http://lv2plug.in/ns/extensions/ui#X11UI
 plugin UIs: Binary: file://$dist/flickwise_$variant.lv2/flickwise_ui.so
 plugin UIs: Bundle: file://$dist/flickwise_$variant.lv2/

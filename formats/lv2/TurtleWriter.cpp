@@ -120,22 +120,19 @@ std::string ports(int32_t channels)
     return out + " .\n";
 }
 
-std::string uiUri(const Lv2Traits& traits) { return traits.uiUri; }
+} // namespace
 
-// The editor as an X11 UI: the host gives it a parent window and idles it, and
-// it hears of every control's value, whoever changed it.
-std::string uiManifest(const Lv2Traits& traits)
+// The editor, an X11 UI in a library of its own: it must have the host's window
+// to live in, takes a size and gestures when offered, and draws on idle.
+std::string uiTurtle(const Lv2Traits& traits)
 {
-    std::string out = "\n<" + uiUri(traits) + ">\n\ta ui:X11UI ;\n";
+    std::string out = std::string("<") + traits.uiUri + ">\n\ta ui:X11UI ;\n";
     out += std::string("\tui:binary <") + kLv2UiBinary + "> ;\n";
-    out += std::string("\trdfs:seeAlso <") + kLv2Description + "> .\n";
-    return out;
-}
-
-std::string uiPortNotifications(const Lv2Traits& traits)
-{
-    std::string out = "\tui:portNotification ";
-    const char* separator = "";
+    out += "\tlv2:requiredFeature ui:parent , ui:idleInterface ;\n";
+    out += "\tlv2:optionalFeature ui:resize , ui:touch ;\n";
+    out += "\tlv2:extensionData ui:idleInterface ;\n";
+    // Every control's value comes to the UI, from automation, presets or another UI.
+    const char* separator = "\tui:portNotification ";
     for (const ParameterInfo& info : kParameters) {
         out += separator;
         out += std::string("[\n\t\tui:plugin <") + traits.uri + "> ;\n";
@@ -143,20 +140,9 @@ std::string uiPortNotifications(const Lv2Traits& traits)
         out += "\t\tui:protocol ui:floatProtocol\n\t]";
         separator = " , ";
     }
-    return out + " .\n";
+    out += " .\n";
+    return out;
 }
-
-std::string uiDescription(const Lv2Traits& traits)
-{
-    std::string out = "\n<" + uiUri(traits) + ">\n\ta ui:X11UI ;\n";
-    out += std::string("\tui:binary <") + kLv2UiBinary + "> ;\n";
-    out += "\tlv2:requiredFeature ui:parent ;\n";
-    out += "\tlv2:optionalFeature ui:resize , ui:touch ;\n";
-    out += "\tlv2:extensionData ui:idleInterface ;\n";
-    return out + uiPortNotifications(traits);
-}
-
-} // namespace
 
 std::string manifestTurtle(const Lv2Traits& traits)
 {
@@ -165,8 +151,10 @@ std::string manifestTurtle(const Lv2Traits& traits)
                       "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
     out += std::string("<") + traits.uri + ">\n\ta lv2:Plugin ;\n";
     out += std::string("\tlv2:binary <") + kLv2Binary + "> ;\n";
-    out += std::string("\trdfs:seeAlso <") + kLv2Description + "> .\n";
-    return out + uiManifest(traits);
+    out += std::string("\tui:ui <") + traits.uiUri + "> ;\n";
+    out += std::string("\trdfs:seeAlso <") + kLv2Description + "> .\n\n";
+    out += uiTurtle(traits);
+    return out;
 }
 
 std::string descriptionTurtle(const Lv2Traits& traits, PluginVersion version)
@@ -181,7 +169,6 @@ std::string descriptionTurtle(const Lv2Traits& traits, PluginVersion version)
     out += "\tlv2:microVersion " + std::to_string(version.micro) + " ;\n";
     out += "\tlv2:optionalFeature lv2:hardRTCapable ;\n";
     out += "\trdfs:comment " + quoted(kPluginComment) + " ;\n";
-    out += "\tui:ui <" + uiUri(traits) + "> ;\n";
     out += ports(traits.variant.numChannels);
-    return out + uiDescription(traits);
+    return out;
 }

@@ -47,6 +47,49 @@ struct EventCanvas {
     }
 };
 
+// While it lives, X errors on the editor's own Display are noted instead of
+// reaching the process's handler, whose default ends the host. Errors of any
+// other Display go on to the handler that was there. The handler is the
+// process's, so the trap is held only around the few requests that can fail
+// on a window the host hands us.
+class ErrorTrap {
+public:
+    ErrorTrap(const XLibrary& x, Display* display) : x(x)
+    {
+        trapped = display;
+        failed = false;
+        previous = x.XSetErrorHandler(note);
+    }
+    ~ErrorTrap()
+    {
+        x.XSetErrorHandler(previous);
+        trapped = nullptr;
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+    // Waits for the server's answers, then tells whether any was an error.
+    bool failedAfterSync(Display* display) const
+    {
+        x.XSync(display, False);
+        return failed;
+    }
+
+private:
+    static int note(Display* display, XErrorEvent* error)
+    {
+        if (display == trapped) {
+            failed = true;
+            return 0;
+        }
+        return previous ? previous(display, error) : 0;
+    }
+
+    const XLibrary& x;
+    static inline Display* trapped = nullptr;
+    static inline bool failed = false;
+    static inline XErrorHandler previous = nullptr;
+};
+
 unsigned int clampedSide(int32_t side) { return side < 1 ? 1u : side > 16000 ? 16000u : static_cast<unsigned>(side); }
 
 } // namespace
@@ -79,19 +122,29 @@ bool Frame::createWindow(NativeWindow parent)
     Display* display = x->XOpenDisplay(nullptr);
     if (!display)
         return false;
+    // A parent that is no window (or gone) makes no editor, rather than an X error.
     XWindowAttributes parentAttributes{};
-    if (!x->XGetWindowAttributes(display, parent, &parentAttributes)) {
+    Window made = 0;
+    {
+        ErrorTrap trap(*x, display);
+        const bool known = x->XGetWindowAttributes(display, parent, &parentAttributes) && !trap.failedAfterSync(display);
+        if (known) {
+            XSetWindowAttributes attributes{};
+            attributes.event_mask = kEventMask;
+            attributes.border_pixel = 0;
+            attributes.colormap = parentAttributes.colormap;
+            made = x->XCreateWindow(display, parent, 0, 0, clampedSide(size.width()), clampedSide(size.height()), 0,
+                                    parentAttributes.depth, InputOutput, parentAttributes.visual,
+                                    CWEventMask | CWBorderPixel | CWColormap, &attributes);
+            if (trap.failedAfterSync(display))
+                made = 0;
+        }
+    }
+    if (!made) {
         x->XCloseDisplay(display);
         return false;
     }
-    XSetWindowAttributes attributes{};
-    attributes.event_mask = kEventMask;
-    attributes.border_pixel = 0;
-    attributes.colormap = parentAttributes.colormap;
     const unsigned int width = clampedSide(size.width()), height = clampedSide(size.height());
-    const Window made = x->XCreateWindow(display, parent, 0, 0, width, height, 0, parentAttributes.depth, InputOutput,
-                                         parentAttributes.visual, CWEventMask | CWBorderPixel | CWColormap,
-                                         &attributes);
     // The editor's size is fixed: hosts that read the hints make no room for resizing.
     XSizeHints hints{};
     hints.flags = PSize | PMinSize | PMaxSize;
@@ -99,6 +152,7 @@ bool Frame::createWindow(NativeWindow parent)
     hints.height = hints.min_height = hints.max_height = static_cast<int>(height);
     x->XSetWMNormalHints(display, made, &hints);
     native.arrowCursor = x->XCreateFontCursor(display, XC_left_ptr);
+    native.linkCursor = x->XCreateFontCursor(display, XC_hand2);
     x->XDefineCursor(display, made, native.arrowCursor);
     x->XMapWindow(display, made);
     // The window exists on the server before the host learns its id: hosts ask
@@ -181,6 +235,7 @@ void Frame::setCursorShape(CursorShape shape)
     if (native.shapeCursor)
         x->XFreeCursor(native.display, native.shapeCursor);
     native.shapeCursor = shape == cursorNormal ? 0 : chosen;
+    native.overLink = false;
 }
 
 // Dropping files and text from the desktop is Windows only.
@@ -189,6 +244,24 @@ bool Frame::setDropEnabled(bool on)
     if (on == dropEnabled)
         return true;
     return false;
+}
+
+// The hand over a link, the arrow elsewhere; a shape set with setCursorShape stays.
+void Frame::pointLinks(Point where)
+{
+    const XLibrary* x = xlib();
+    if (!x || native.shapeCursor)
+        return;
+    bool overLink = false;
+    for (int32_t i = viewCount - 1; i >= 0; --i)
+        if (views[i]->isMouseEnabled() && views[i]->getSize().contains(where)) {
+            overLink = views[i]->isLink();
+            break;
+        }
+    if (overLink == native.overLink)
+        return;
+    native.overLink = overLink;
+    x->XDefineCursor(native.display, window, overLink ? native.linkCursor : native.arrowCursor);
 }
 
 void Frame::dispatchEvents()
@@ -229,8 +302,11 @@ void Frame::dispatchEvents()
         }
         case ButtonRelease:
         case MotionNotify: {
-            if (!dragView)
+            if (!dragView) {
+                if (event.type == MotionNotify)
+                    pointLinks(Point{event.xmotion.x, event.xmotion.y});
                 break;
+            }
             const bool release = event.type == ButtonRelease;
             Point where = release ? Point{event.xbutton.x, event.xbutton.y} : Point{event.xmotion.x, event.xmotion.y};
             int32_t buttons = buttonsFromState(release ? event.xbutton.state : event.xmotion.state);

@@ -64,5 +64,8 @@ struct FrameNative {
     _XDisplay* display = nullptr;
     DrawTarget target;
     unsigned long arrowCursor = 0;
+    unsigned long linkCursor = 0;
     unsigned long shapeCursor = 0;
+    // Whether the link cursor shows, over a view that is a link.
+    bool overLink = false;
 };

@@ -34,7 +34,11 @@ OffscreenCanvas::~OffscreenCanvas()
     if (!x || !memoryBitmap.pixmap)
         return;
     Display* display = memoryBitmap.target.display;
-    // What draws on the pixmap goes before it.
+    // What draws on the pixmap goes before it; the Canvas part then finds
+    // nothing left to free, and no target of ours, which is gone by then.
+    if (native.font)
+        x->XftFontClose(display, native.font);
+    native.font = nullptr;
     if (native.text)
         x->XftDrawDestroy(native.text);
     native.text = nullptr;
@@ -44,6 +48,7 @@ OffscreenCanvas::~OffscreenCanvas()
     if (ownsBitmap)
         x->XFreePixmap(display, memoryBitmap.pixmap);
     memoryBitmap.pixmap = 0;
+    deviceContext = nullptr;
 }
 
 NativeImage OffscreenCanvas::getMemoryBitmap() const { return nullptr; }

@@ -16,7 +16,7 @@
     F(XSync) F(XFlush) F(XPending) F(XNextEvent) F(XQueryPointer) F(XCreateGC) F(XFreeGC) F(XSetForeground)        \
     F(XFillRectangle) F(XDrawPoints) F(XCreateImage) F(XPutImage) F(XCreatePixmap) F(XFreePixmap) F(XCopyArea)    \
     F(XCreateBitmapFromData) F(XSetClipMask) F(XSetClipOrigin) F(XCreateFontCursor) F(XDefineCursor)             \
-    F(XFreeCursor)
+    F(XFreeCursor) F(XSetErrorHandler)
 
 #define FW_XFT_FUNCTIONS(F)                                                                                        \
     F(XftFontOpenName) F(XftFontClose) F(XftDrawCreate) F(XftDrawDestroy) F(XftDrawSetClipRectangles)             \

@@ -256,7 +256,8 @@ TEST_P(DescriptionTest, TheEditorIsAnX11UiThatHearsEveryControl)
         lilv_nodes_free(found);
         return out;
     };
-    EXPECT_EQ(objects(lv2("requiredFeature")), std::set<std::string>{ui("parent")});
+    // The UI draws only when idled: a host without the idle interface cannot run it.
+    EXPECT_EQ(objects(lv2("requiredFeature")), (std::set<std::string>{ui("parent"), ui("idleInterface")}));
     EXPECT_EQ(objects(lv2("optionalFeature")), (std::set<std::string>{ui("resize"), ui("touch")}));
     EXPECT_EQ(objects(lv2("extensionData")), std::set<std::string>{ui("idleInterface")});
 

@@ -13,9 +13,19 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
 #include <lv2/ui/ui.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -136,6 +146,15 @@ TEST_F(Lv2UiTest, WithoutAParentThereIsNoUi)
     const LV2_Feature* none[] = {nullptr};
     LV2UI_Widget made = nullptr;
     EXPECT_EQ(descriptor->instantiate(descriptor, kStereoUri, "/", Lv2Host::write, &host, &made, none), nullptr);
+    // An id that is no window: no UI, and no X error that would end the host.
+    const LV2_Feature stray{LV2_UI__parent, reinterpret_cast<void*>(uintptr_t{0x7ffffff0})};
+    const LV2_Feature* strayParent[] = {&stray, nullptr};
+    EXPECT_EQ(descriptor->instantiate(descriptor, kStereoUri, "/", Lv2Host::write, &host, &made, strayParent),
+              nullptr);
+    const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(x.parent())};
+    const LV2_Feature* otherPlugin[] = {&parentFeature, nullptr};
+    EXPECT_EQ(descriptor->instantiate(descriptor, "urn:another", "/", Lv2Host::write, &host, &made, otherPlugin),
+              nullptr);
     EXPECT_STREQ(descriptor->URI, "http://www.grimbolt.example/plugins/flickwise/stereo#ui");
 }
 
@@ -247,6 +266,48 @@ TEST_F(Lv2UiTest, TheWheelStepsTheFaderAndTheImplodeButtonSwitches)
     EXPECT_EQ(host.log[2].kind, 'u');
 }
 
+// The cursor the server shows at this moment, as its pixels.
+std::vector<unsigned long> cursorNow(Display* display)
+{
+    XSync(display, False);
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    std::vector<unsigned long> pixels(image->pixels, image->pixels + image->width * image->height);
+    XFree(image);
+    return pixels;
+}
+
+TEST_F(Lv2UiTest, TheLinkShowsTheHandAndOpensItsPageWithXdgOpenWithoutAShell)
+{
+    // A stand-in xdg-open first on the PATH writes down its arguments.
+    char folder[] = "/tmp/fw-x11-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string opener = std::string(folder) + "/xdg-open", record = std::string(folder) + "/opened";
+    std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << record << ".part\nmv "
+                          << record << ".part " << record << "\n";
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    const std::string path = std::string(folder) + ":" + std::getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+    open();
+    x.moveTo(200, 200);
+    ASSERT_TRUE(XSession::waitFor([&] { idle(); }, [] { return true; }));
+    const std::vector<unsigned long> arrow = cursorNow(x.display());
+    x.moveTo(200, 340);
+    bool hand = XSession::waitFor([&] { idle(); }, [&] { return cursorNow(x.display()) != arrow; });
+    EXPECT_TRUE(hand) << "the link shows another cursor than the rest";
+    clickAt(200, 340);
+    bool opened = XSession::waitFor([&] { idle(); }, [&] { return std::ifstream(record).good(); });
+    ASSERT_TRUE(opened) << "xdg-open was not started";
+    std::stringstream text;
+    text << std::ifstream(record).rdbuf();
+    EXPECT_EQ(text.str(), "http://www.grimbolt.example/\n");
+    EXPECT_TRUE(host.log.empty()) << "the link changes no parameter";
+    x.moveTo(200, 200);
+    EXPECT_TRUE(XSession::waitFor([&] { idle(); }, [&] { return cursorNow(x.display()) == arrow; }));
+    std::remove(record.c_str());
+    std::remove(opener.c_str());
+    rmdir(folder);
+}
+
 TEST_F(Lv2UiTest, CleanupTakesTheWindowAway)
 {
     open();
@@ -273,7 +334,18 @@ VstIntPtr VSTCALLBACK vstHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntP
     return 0;
 }
 
-TEST(Vst2EditorTest, TheLinuxPluginOpensItsEditorInAnX11WindowAndReportsEdits)
+void openClickAndClose();
+
+TEST(Vst2EditorTest, TheLinuxPluginOpensItsEditorInAnX11WindowAndReportsEdits) { openClickAndClose(); }
+
+// Ardour runs the editor on a thread of its own, with a Display of its own.
+TEST(Vst2EditorTest, TheEditorRunsOnAThreadOfTheHostsOwn)
+{
+    std::thread editorThread(openClickAndClose);
+    editorThread.join();
+}
+
+void openClickAndClose()
 {
     XSession x;
     Library library(std::string(FW_VST_DIST_DIR) + "/flickwise_stereo.so");

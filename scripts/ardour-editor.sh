@@ -2,14 +2,17 @@
 # Ardour 7's GUI, under Xvfb on a JACK dummy server, opens Flickwise's editor
 # embedded in its plug-in window, the LV2 UI (through suil) and the Linux VST 2
 # editor (effEditOpen on a thread of Ardour's own), and a click on implode and a
-# drag on leap change values that Ardour saves in the session file. Writes the
-# screenshots docs/editor-ardour-lv2.png and docs/editor-ardour-vst.png.
+# drag on leap change values that Ardour saves in the session file (a Port
+# value for LV2, param-N for VST 2). Its screenshots are
+# build/ardour-gui/KIND/ardour.png; docs/editor-ardour-*.png are crops of them.
 #
 # Not part of make test: it drives Ardour's own windows by their places on a
-# 1600 x 1000 screen (the mixer strip's plug-in entry), which a new Ardour
-# version or theme moves; a failure here says as much about the script as
-# about the editor. The editor itself is proven by test-x11editor.sh and
-# test-jalv.sh.
+# 1600 x 1000 screen (the mixer strip's plug-in entry, the memory warning's
+# OK), which a new Ardour version or theme moves, and in one run of five here
+# Ardour lost its JACK connection ("error communicating with the audio
+# hardware") before the editor opened. A failure says as much about the script
+# and the host as about the editor, which test-x11editor.sh and test-jalv.sh
+# prove in make test.
 #   FW_ARDOUR_GUI_KINDS  "lv2 lxvst" (default), or one of them
 set -eu
 cd "$(dirname "$0")/.."
@@ -42,7 +45,17 @@ until_ok() { # SECONDS COMMAND...
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 editor_window() { xwininfo -root -tree 2>/dev/null | awk '/ 417x403[+]/ { w = $1 } END { print w }'; }
-has_editor() { [ -n "$(editor_window)" ]; }
+# Embedded: viewable, inside a parent at least its size (a VST 2 host first
+# gives a 1 x 1 window, then sizes it and embeds it in its plug-in window).
+has_editor() {
+  local w parent size
+  w=$(editor_window)
+  [ -n "$w" ] || return 1
+  xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || return 1
+  parent=$(xwininfo -tree -id "$w" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+  size=$(xwininfo -id "$parent" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w " " h }')
+  [ "${size% *}" -ge 417 ] 2>/dev/null && [ "${size#* }" -ge 403 ]
+}
 
 run_kind() { # lv2 | lxvst
   local kind=$1 dir=$work/$1 home type name
@@ -128,14 +141,12 @@ EOF2
   fi
   local editor
   editor=$(editor_window)
-  xdotool key Escape # any menu that a stray click opened
   xwininfo -root -tree >"$dir/windows.txt" 2>/dev/null || true
   echo "ok   $kind: Ardour embeds the editor at 417x403 (window $editor)"
   xdotool mousemove --sync --window "$editor" 325 160 click 1
   xdotool mousemove --sync --window "$editor" 89 250 mousedown 1
   for y in 200 150 110; do xdotool mousemove --sync --window "$editor" 89 $y; done
   xdotool mouseup 1
-  import -window root "$dir/ardour.png" 2>/dev/null || true
   local file=$dir/session/fw.ardour before
   before=$(stat -c %Y "$file")
   saved() { [ "$(stat -c %Y "$file")" != "$before" ] && grep -q 'implode\|param-2' "$file"; }
@@ -146,6 +157,8 @@ EOF2
     [ $tries -lt 20 ] || break
     sleep 1
   done
+  # After the save: by then the editor has been idled many times and drawn.
+  import -window root "$dir/ardour.png" 2>/dev/null || true
   if [ "$kind" = lv2 ]; then
     local implode leap
     implode=$(grep -o '<Port symbol="implode" value="[^"]*"' "$file" | grep -o 'value="[^"]*"' || true)
@@ -155,12 +168,13 @@ EOF2
     case $leap in 'value="0.8'* | 'value="0.79999'*) echo "ok   lv2: Ardour saved leap $leap" ;;
       *) fail "lv2: the session holds leap $leap" ;; esac
   else
-    grep -o 'param-[0-9]*="[^"]*"\|<Parameter[^>]*>' "$file" | head -5 | sed 's/^/     /'
-    if grep -qE 'id="2" value="1\.0001|param-2" value="1\.0001|"2" value="1\.00010' "$file"; then
-      echo "ok   lxvst: Ardour saved implode 1.0001"
-    else
-      fail "lxvst: the session holds no implode of 1.0001"
-    fi
+    local implode leap
+    implode=$(grep -o 'param-2="[^"]*"' "$file" | head -1 || true)
+    leap=$(grep -o 'param-0="[^"]*"' "$file" | head -1 || true)
+    case $implode in 'param-2="1.0001'*) echo "ok   lxvst: Ardour saved implode on: $implode" ;;
+      *) fail "lxvst: the session holds implode $implode" ;; esac
+    case $leap in 'param-0="0.8'* | 'param-0="0.79999'*) echo "ok   lxvst: Ardour saved leap $leap" ;;
+      *) fail "lxvst: the session holds leap $leap" ;; esac
   fi
   stop
 }

@@ -1,5 +1,5 @@
-// The effect's one way to its editor, so that effect/ never includes the GUI.
-#include "effect/EditorFactory.h"
+// The VST 2 effect's one way to its editor, so that it never includes the GUI.
+#include "EditorFactory.h"
 
 #include "FlickwiseEditor.h"
 

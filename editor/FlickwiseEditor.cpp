@@ -16,6 +16,9 @@
 #include <windows.h>
 
 
+// The displays hand the parameter texts a buffer of their own size.
+static_assert(ValueDisplay::kTextSize == kEditorTextSize, "display texts and their buffer agree");
+
 namespace {
 
 // Where the controls sit, in editor pixels; their sizes come from the pictures.

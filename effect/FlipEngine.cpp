@@ -27,23 +27,27 @@
 #include "FlipGain.h"
 #include "GainKernels.h"
 #include "LeapLength.h"
+#include "ParameterTable.h"
 
 namespace {
 
 constexpr std::memory_order relaxed = std::memory_order_relaxed;
 
+// A parameter's value, through the one map from index to member.
+float valueOf(const ParameterValues& values, ParameterIndex index)
+{
+    return (values.*kParameters[index].value).load(relaxed);
+}
+
 } // namespace
 
-FlipEngine::FlipEngine(int32_t channelCount, const std::atomic<float>& leapValue,
-                       const std::atomic<float>& polarizeValue, const std::atomic<float>& implodeValue)
+FlipEngine::FlipEngine(int32_t channelCount, const ParameterValues& parameterValues)
     : leapCountdown(0),
       flipPending(1),
       channels(channelCount < 1 ? 1 : channelCount > kMaxChannels ? kMaxChannels : channelCount),
-      leap(leapValue),
-      polarize(polarizeValue),
-      implode(implodeValue),
-      cachedLeapLength{bitsOf(leapValue.load(relaxed)), leapLength(leapValue.load(relaxed))},
-      cachedFlipGain{bitsOf(polarizeValue.load(relaxed)), flipGainOf(polarizeValue.load(relaxed))}
+      values(parameterValues),
+      cachedLeapLength{bitsOf(valueOf(values, kLeap)), leapLength(valueOf(values, kLeap))},
+      cachedFlipGain{bitsOf(valueOf(values, kPolarize)), flipGainOf(valueOf(values, kPolarize))}
 {
 }
 
@@ -53,9 +57,9 @@ void FlipEngine::reset() noexcept
     flipPending = 1;
 }
 
-int32_t FlipEngine::currentLeapLength() { return cachedLeapLength.follow(leap.load(relaxed), leapLength); }
+int32_t FlipEngine::currentLeapLength() { return cachedLeapLength.follow(valueOf(values, kLeap), leapLength); }
 
-float FlipEngine::flipGain() { return cachedFlipGain.follow(polarize.load(relaxed), flipGainOf); }
+float FlipEngine::flipGain() { return cachedFlipGain.follow(valueOf(values, kPolarize), flipGainOf); }
 
 // Frame by frame, every frame has gain 1 except the flips: a flip reloads the
 // countdown with the leap length L, the next L frames pass, and the frame after
@@ -153,7 +157,7 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
     for (int32_t start = 0; start < frames; start += kGainChunk) {
         const int32_t count = frames - start < kGainChunk ? frames - start : kGainChunk;
         const Flips flips = nextFlips(count);
-        const bool folded = implode.load(relaxed) > 0.5f;
+        const bool folded = valueOf(values, kImplode) > 0.5f;
         bool independent = true;
         for (int32_t ch = 0; ch < Channels && independent; ++ch)
             independent = independentBuffers(inputs[ch] + start, outputs[ch] + start, count);

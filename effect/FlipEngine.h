@@ -6,15 +6,14 @@
 
 #include "FloatBits.h"
 #include "GainPattern.h"
+#include "ParameterValues.h"
 
-#include <atomic>
 #include <cstdint>
 
 class FlipEngine {
 public:
-    // Reads the three values where they are kept, once per chunk of frames.
-    FlipEngine(int32_t channels, const std::atomic<float>& leap, const std::atomic<float>& polarize,
-               const std::atomic<float>& implode);
+    // Reads the three values where their owner keeps them, once per chunk of frames.
+    FlipEngine(int32_t channels, const ParameterValues& values);
 
     // Audio thread; never two at once. Null arrays or channels, and counts of 0
     // or less, process nothing and leave the flip state as it was. Each channel's
@@ -78,9 +77,7 @@ private:
     int32_t leapCountdown;
     int32_t flipPending;
     int32_t channels;
-    const std::atomic<float>& leap;
-    const std::atomic<float>& polarize;
-    const std::atomic<float>& implode;
+    const ParameterValues& values;
     // pow runs again only when leap really changed, and the flip gain only when polarize did.
     Derived<int32_t> cachedLeapLength;
     Derived<float> cachedFlipGain;

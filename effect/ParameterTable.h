@@ -4,12 +4,22 @@
 #pragma once
 
 #include "ParameterText.h"
+#include "ParameterValues.h"
 #include "Parameters.h"
 
 #include <array>
 
+// A few values of a parameter that hosts show by name.
+struct ScalePoints {
+    static constexpr int kMaxPoints = 8;
+    int count;
+    float values[kMaxPoints];
+};
+
 struct ParameterInfo {
     ParameterIndex index;
+    // Where every format and the engine keep and read this parameter's value.
+    std::atomic<float> ParameterValues::*value;
     // As VST hosts show it, padding included.
     const char* name;
     // Stable identifier (the LV2 port symbol): hosts store it in sessions.
@@ -25,14 +35,25 @@ struct ParameterInfo {
     ParameterTextFn editorText;
     // What a Control-click on the editor's control restores.
     float resetValue;
+    // For hosts that describe a control in words (the LV2 comment).
+    const char* comment;
+    // The values that a generic host panel labels, and the words it shows there.
+    ScalePoints scalePoints;
+    ParameterTextFn pointLabel;
 };
 
 inline constexpr std::array<ParameterInfo, kNumParams> kParameters{{
     // 0x3DB851EC: the leap fader's reset is not its default.
-    {kLeap, "  leap  ", "leap", 0.0f, 0.0f, 1.0f, false, leapLabel, leapDisplay, leapToText, 0.09f},
-    {kPolarize, "polarize", "polarize", 0.5f, 0.0f, 1.0f, false, polarizeLabel, polarizeDisplay, polarizeToText,
-     0.5f},
-    {kImplode, "implode", "implode", 0.0f, 0.0f, 1.0f, true, implodeLabel, implodeDisplay, nullptr, 0.0f},
+    {kLeap, &ParameterValues::leap, "  leap  ", "leap", 0.0f, 0.0f, 1.0f, false, leapLabel, leapDisplay, leapToText,
+     0.09f,
+     "Frames between two flips: 1 + floor(80 x v^1.5), so 1 to 81 samples. A change takes effect at the next flip.",
+     {7, {0.0f, 0.06f, 0.1f, 0.25f, 0.5f, 0.75f, 1.0f}}, leapToText},
+    {kPolarize, &ParameterValues::polarize, "polarize", "polarize", 0.5f, 0.0f, 1.0f, false, polarizeLabel,
+     polarizeDisplay, polarizeToText, 0.5f,
+     "Gain of the flipped frame: (0.5 - v) x 2, so +1 at 0, silence at 0.5 and -1 at 1.",
+     {5, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}}, flipGainText},
+    {kImplode, &ParameterValues::implode, "implode", "implode", 0.0f, 0.0f, 1.0f, true, implodeLabel, implodeDisplay,
+     nullptr, 0.0f, "The fold: on above 0.5.", {2, {0.0f, 1.0f}}, implodeDisplay},
 }};
 
 constexpr bool rowsInIndexOrder()

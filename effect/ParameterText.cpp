@@ -1,6 +1,7 @@
 #include "ParameterText.h"
 
 #include "BoundedText.h"
+#include "FlipGain.h"
 #include "LeapLength.h"
 
 #include <cmath>
@@ -8,8 +9,6 @@
 #include <cstdio>
 
 namespace {
-constexpr int kDisplayTextSize = 256;
-
 // value x 1000 truncated toward zero; NaN and values beyond the long range
 // would make the conversion undefined, so they are pinned first.
 long permille(float value)
@@ -51,13 +50,22 @@ void leapToText(float value, char* text)
 {
     const int32_t length = leapLength(value);
     if (length == 1)
-        std::snprintf(text, kDisplayTextSize, "1 sample");
+        std::snprintf(text, kEditorTextSize, "1 sample");
     else
-        std::snprintf(text, kDisplayTextSize, "%d samples", static_cast<int>(length));
+        std::snprintf(text, kEditorTextSize, "%d samples", static_cast<int>(length));
 }
 
 // 1000, not 100: the display reads 0 % to 1000 % over the fader's travel.
 void polarizeToText(float value, char* text)
 {
-    std::snprintf(text, kDisplayTextSize, "%ld %%", permille(value));
+    std::snprintf(text, kEditorTextSize, "%ld %%", permille(value));
+}
+
+void flipGainText(float value, char* text)
+{
+    const float gain = flipGainOf(value);
+    if (gain == 0.0f)
+        std::snprintf(text, kEditorTextSize, "flip gain 0, silence");
+    else
+        std::snprintf(text, kEditorTextSize, "flip gain %+g", static_cast<double>(gain));
 }

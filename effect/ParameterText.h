@@ -1,13 +1,16 @@
 // The words a parameter is shown in. The host's label and value texts fill a
 // buffer of kParamTextSize bytes (the VST limit of 8 characters and a
 // terminator), so an out-of-range value can never overrun a host's buffer. The
-// editor's two display texts fill a 256-byte buffer, at most 10 characters for
-// values within 0..1. Any thread.
+// editor's two display texts and flipGainText fill kEditorTextSize bytes, at
+// most 10 characters for values within 0..1. Any thread.
 #pragma once
 
 #include <cstddef>
 
 constexpr size_t kParamTextSize = 9;
+// The editor's display texts, and the scale-point labels: the buffer that the
+// editor's value displays hand over, checked against theirs where they meet.
+constexpr size_t kEditorTextSize = 256;
 
 // A text of a parameter's value: unit label, host value text or display text.
 using ParameterTextFn = void (*)(float value, char* text);
@@ -21,3 +24,5 @@ void implodeDisplay(float value, char* text);
 
 void leapToText(float value, char* text);
 void polarizeToText(float value, char* text);
+// The flip gain in words, as generic host panels label polarize.
+void flipGainText(float value, char* text);

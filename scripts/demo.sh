@@ -7,8 +7,8 @@ set -eu
 scripts=$(cd "$(dirname "$0")" && pwd)
 cd "$scripts/.."
 host=dist/win32/flickhost.exe
-for f in "$host" dist/win32/flickwise_stereo.dll dist/win32/flickwise_mono.dll dist/linux/flickwise_stereo.lv2/flickwise.so \
-         dist/linux/flickwise_mono.lv2/flickwise.so; do
+for f in "$host" dist/win32/flickwise_stereo.dll dist/win32/flickwise_mono.dll dist/linux/lv2/flickwise_stereo.lv2/flickwise.so \
+         dist/linux/lv2/flickwise_mono.lv2/flickwise.so; do
   [ -f "$f" ] || { echo "demo: $f is missing (run make build)" >&2; exit 1; }
 done
 mkdir -p out
@@ -83,7 +83,7 @@ done
 # Two of them again through the native LV2 bundles, with lilv's lv2apply.
 echo "== LV2 renders (lv2apply)"
 lv2=http://www.grimbolt.example/plugins/flickwise
-export LV2_PATH=$PWD/dist/linux:/usr/lib/lv2
+export LV2_PATH=$PWD/dist/linux/lv2:/usr/lib/lv2
 lv2apply -i out/signal-stereo.wav -o out/lv2-stereo-leap-0.5-flip.wav -c leap 0.5 -c polarize 1 $lv2/stereo
 lv2apply -i out/signal-mono.wav -o out/lv2-mono-leap-0.06-flip.wav -c leap 0.06 -c polarize 1 $lv2/mono
 

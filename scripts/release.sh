@@ -28,11 +28,13 @@ for bits in 32 64; do
     windows+=("win$bits/flickwise_$variant.dll=$dll")
   done
 done
-# The Linux plug-ins, checked before anything is written: all four or none.
+# The Linux plug-ins, checked before anything is written: all four or none,
+# each format in its folder as in dist/linux, so that the lv2 folder holds
+# bundles only.
 linux_dir=${FW_LINUX_DIR:-dist/linux}
 linux=()
 if [ -d "$linux_dir" ]; then
-  for item in flickwise_stereo.lv2 flickwise_mono.lv2 flickwise_stereo.so flickwise_mono.so; do
+  for item in lv2/flickwise_stereo.lv2 lv2/flickwise_mono.lv2 vst/flickwise_stereo.so vst/flickwise_mono.so; do
     [ -e "$linux_dir/$item" ] || { echo "release: $linux_dir/$item is missing" >&2; exit 1; }
     linux+=("$item=$linux_dir/$item")
   done

@@ -14,7 +14,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 native=$(cd "${FW_NATIVE_BUILD:-build/native}" && pwd)
 check=$native/tests/ardour/ardour_check
-dist=$root/dist/linux
+lv2_dist=$root/dist/linux/lv2
+vst_dist=$root/dist/linux/vst
 scripts=$root/tests/ardour
 run=$root/build/ardour/run
 home=$run/home
@@ -54,7 +55,7 @@ fail() {
   status=1
 }
 
-for f in "$check" "$dist/flickwise_stereo.so" "$dist/flickwise_mono.so"; do
+for f in "$check" "$vst_dist/flickwise_stereo.so" "$vst_dist/flickwise_mono.so"; do
   [ -f "$f" ] || { echo "test-ardour: $f is missing; run make build"; exit 1; }
 done
 for tool in ardour7-lua jackd jack_wait "$scanner"; do
@@ -104,7 +105,7 @@ elapsed() { # START -> seconds since START, from $EPOCHREALTIME values
 # and takes the cache only if it is newer, in whole seconds, than the file.
 install_lxvst() {
   local file=$1
-  cp "$dist/$file" "$run/lxvst/$file"
+  cp "$vst_dist/$file" "$run/lxvst/$file"
   touch -d "@$(($(date +%s) - 10))" "$run/lxvst/$file"
   if ! "${ardour_env[@]}" LD_LIBRARY_PATH=/usr/lib/ardour7 timeout -k 5 60 "$scanner" -v "$run/lxvst/$file" \
          >"$run/scan-$file.log" 2>&1 </dev/null; then
@@ -259,10 +260,10 @@ for entry in "${lxvst_plugins[@]}"; do
 done
 for entry in "${lv2_plugins[@]}"; do
   read -r prefix bundle plugin <<<"$entry"
-  if [ -d "$dist/$bundle" ]; then
-    cp -r "$dist/$bundle" "$run/lv2/"
+  if [ -d "$lv2_dist/$bundle" ]; then
+    cp -r "$lv2_dist/$bundle" "$run/lv2/"
   else
-    fail "$bundle is missing from $dist"
+    fail "$bundle is missing from $lv2_dist"
   fi
   sessions_for_settings "$prefix" "$plugin" LV2 "${lv2_settings[@]}"
 done

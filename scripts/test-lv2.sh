@@ -16,7 +16,7 @@ native=$(cd "${FW_NATIVE_BUILD:-build/native}" && pwd)
 win32=$(cd "${FW_WIN32_BUILD:-build/win32}" && pwd)
 host=$root/dist/win32/flickhost.exe
 check=$native/tests/lv2/lv2_check
-dist=$root/dist/linux
+dist=$root/dist/linux/lv2
 work=$root/build/lv2
 base=http://www.grimbolt.example/plugins/flickwise
 status=0
@@ -48,14 +48,9 @@ quiet() {
     sed 's/^/       /' "$work/$name.err"
     return 1
   fi
-  # lilv takes every entry of an LV2_PATH folder for a bundle, so the Linux
-  # VST 2 plug-ins beside ours draw "not a directory" errors; those lines, and
-  # only those, are not about our bundles.
-  grep -v -E "file://$dist/flickwise_(stereo|mono)\.so/manifest\.ttl|$dist/flickwise_(stereo|mono)\.so/manifest\.ttl \(Not a directory\)" \
-    "$work/$name.err" >"$work/$name.warnings" || true
-  if [ -s "$work/$name.warnings" ]; then
+  if [ -s "$work/$name.err" ]; then
     fail "$name: lilv warned:"
-    sed 's/^/       /' "$work/$name.warnings"
+    sed 's/^/       /' "$work/$name.err"
   fi
 }
 

@@ -25,7 +25,7 @@ settings=(
 )
 
 for f in "$render" "$signal" "$host" dist/win32/flickwise_stereo.dll dist/win32/flickwise_mono.dll \
-         dist/linux/flickwise_stereo.so dist/linux/flickwise_mono.so; do
+         dist/linux/vst/flickwise_stereo.so dist/linux/vst/flickwise_mono.so; do
   [ -f "$f" ] || { echo "test-lxvst: $f is missing; run make build"; exit 1; }
 done
 
@@ -53,7 +53,7 @@ for variant in stereo mono; do
     if ! timeout -k 5 120 wine "$host" render "dist/win32/flickwise_$variant.dll" "$input" "$run/$name-dll.wav" \
            "${flags[@]}" </dev/null >"$run/$name-dll.log" 2>&1; then
       fail_text="flickhost render failed, see $run/$name-dll.log"
-    elif ! "$render" render "dist/linux/flickwise_$variant.so" "$input" "$run/$name-so.wav" "$@" \
+    elif ! "$render" render "dist/linux/vst/flickwise_$variant.so" "$input" "$run/$name-so.wav" "$@" \
            >"$run/$name-so.log" 2>&1; then
       fail_text="lxvst_render failed, see $run/$name-so.log"
     elif ! "$render" same "$run/$name-dll.wav" "$run/$name-so.wav" >"$run/$name.check" 2>&1; then

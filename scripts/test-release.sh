@@ -3,8 +3,9 @@
 # the expected members, with the bytes of the files in dist/ (and LICENSE and
 # the pictures), every date the given SOURCE_DATE_EPOCH, fixed owners and
 # modes; SHA256SUMS must check out. The Linux archive is made from a small
-# fixture in place of dist/linux, and a release without Linux plug-ins must say
-# that it skipped that archive; an incomplete set must stop the release.
+# fixture in place of dist/linux (its lv2/ and vst/ folders), and a release
+# without Linux plug-ins must say that it skipped that archive; an incomplete
+# set must stop the release.
 set -eu
 cd "$(dirname "$0")/.."
 version=$(cat VERSION)
@@ -21,10 +22,10 @@ rm -rf "$work"
 mkdir -p "$work"
 linux=$work/linux
 for variant in stereo mono; do
-  mkdir -p "$linux/flickwise_$variant.lv2"
-  echo "@prefix lv2: <http://lv2plug.in/ns/lv2core#> . # $variant" >"$linux/flickwise_$variant.lv2/manifest.ttl"
-  echo "lv2 $variant" >"$linux/flickwise_$variant.lv2/flickwise_$variant.so"
-  echo "vst $variant" >"$linux/flickwise_$variant.so"
+  mkdir -p "$linux/lv2/flickwise_$variant.lv2" "$linux/vst"
+  echo "@prefix lv2: <http://lv2plug.in/ns/lv2core#> . # $variant" >"$linux/lv2/flickwise_$variant.lv2/manifest.ttl"
+  echo "lv2 $variant" >"$linux/lv2/flickwise_$variant.lv2/flickwise_$variant.so"
+  echo "vst $variant" >"$linux/vst/flickwise_$variant.so"
 done
 
 # release OUT-DIR LINUX-DIR: runs the release, output in OUT-DIR.log.
@@ -90,9 +91,9 @@ check_archive() {
   echo "editor.png=docs/editor.png"
   echo "waveforms.png=docs/waveforms.png"
   for variant in stereo mono; do
-    echo "flickwise_$variant.so=$linux/flickwise_$variant.so"
-    echo "flickwise_$variant.lv2/flickwise_$variant.so=$linux/flickwise_$variant.lv2/flickwise_$variant.so"
-    echo "flickwise_$variant.lv2/manifest.ttl=$linux/flickwise_$variant.lv2/manifest.ttl"
+    echo "vst/flickwise_$variant.so=$linux/vst/flickwise_$variant.so"
+    echo "lv2/flickwise_$variant.lv2/flickwise_$variant.so=$linux/lv2/flickwise_$variant.lv2/flickwise_$variant.so"
+    echo "lv2/flickwise_$variant.lv2/manifest.ttl=$linux/lv2/flickwise_$variant.lv2/manifest.ttl"
   done
 } >"$work/sources"
 
@@ -110,16 +111,18 @@ $win/win64/flickwise_mono.dll 0o100755
 $win/win64/flickwise_stereo.dll 0o100755"
   lin=flickwise-$version-linux-x86_64
   check_archive "$out/$lin.tar.gz" "$lin 0o755 dir
-$lin/flickwise_mono.lv2 0o755 dir
-$lin/flickwise_stereo.lv2 0o755 dir
+$lin/lv2 0o755 dir
+$lin/lv2/flickwise_mono.lv2 0o755 dir
+$lin/lv2/flickwise_stereo.lv2 0o755 dir
+$lin/vst 0o755 dir
 $lin/LICENSE 0o644 file
 $lin/README.txt 0o644 file
-$lin/flickwise_mono.lv2/flickwise_mono.so 0o755 file
-$lin/flickwise_mono.lv2/manifest.ttl 0o644 file
-$lin/flickwise_mono.so 0o755 file
-$lin/flickwise_stereo.lv2/flickwise_stereo.so 0o755 file
-$lin/flickwise_stereo.lv2/manifest.ttl 0o644 file
-$lin/flickwise_stereo.so 0o755 file"
+$lin/lv2/flickwise_mono.lv2/flickwise_mono.so 0o755 file
+$lin/lv2/flickwise_mono.lv2/manifest.ttl 0o644 file
+$lin/lv2/flickwise_stereo.lv2/flickwise_stereo.so 0o755 file
+$lin/lv2/flickwise_stereo.lv2/manifest.ttl 0o644 file
+$lin/vst/flickwise_mono.so 0o755 file
+$lin/vst/flickwise_stereo.so 0o755 file"
   for readme in "$win.zip $win/README.txt" "$lin.tar.gz $lin/README.txt"; do
     # shellcheck disable=SC2086
     set -- $readme
@@ -162,11 +165,11 @@ else
 fi
 
 # One Linux plug-in missing: the release stops and writes nothing.
-rm "$linux/flickwise_mono.so"
+rm "$linux/vst/flickwise_mono.so"
 out=$work/incomplete
 if release "$out" "$linux"; then
   fail "a release with an incomplete dist/linux succeeded"
-elif ! grep -q "flickwise_mono.so is missing" "$out.log"; then
+elif ! grep -q "vst/flickwise_mono.so is missing" "$out.log"; then
   fail "an incomplete dist/linux failed without naming the missing file: $(cat "$out.log")"
 elif [ -n "$(ls -A "$out" 2>/dev/null)" ]; then
   fail "an incomplete dist/linux still left packages: $(ls "$out")"

@@ -1,6 +1,6 @@
 // LV2 run cost in ns per stereo frame, through the stereo plug-in's
 // descriptor, beside the same baseline as the VST 2 bench: the library in
-// dist/linux as hosts load it, and the same code linked in here, which the
+// dist/linux/lv2 as hosts load it, and the same code linked in here, which the
 // kernel choice on the command line reaches. The LV2 layer reads three control
 // ports per run and then hands the buffers to the engine, so at 512 frames it
 // should cost what the VST 2 effect does.

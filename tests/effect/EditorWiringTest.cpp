@@ -9,7 +9,7 @@
 #include "controls/VerticalFader.h"
 #include "editor/FlickwiseEditor.h"
 #include "editor/StateButton.h"
-#include "effect/EditorFactory.h"
+#include "editor/EditorFactory.h"
 #include "tools/flickhost/window/HostWindow.h"
 
 #include <climits>

@@ -2,7 +2,7 @@
 // up seamlessly. Real pieces are 2^31 - 1 frames, more than a test can hold, so
 // the plug-in class is made here with short ones.
 #include "Lv2Rig.h"
-#include "lv2/FlickwisePlugin.h"
+#include "formats/lv2/FlickwisePlugin.h"
 
 #include <gtest/gtest.h>
 

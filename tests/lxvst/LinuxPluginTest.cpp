@@ -30,7 +30,7 @@ const Variant kVariants[] = {
     {"flickwise_mono.so", 1, 0x466C6963, 16 + 512, "Flickwise (mono)", -1},
 };
 
-std::string pathOf(const Variant& v) { return std::string(FW_LINUX_DIST_DIR) + "/" + v.file; }
+std::string pathOf(const Variant& v) { return std::string(FW_VST_DIST_DIR) + "/" + v.file; }
 
 class LinuxPlugin : public ::testing::TestWithParam<Variant> {
 protected:

@@ -1,9 +1,10 @@
-// The one seam between the effect and its editor: the effect asks for an editor
-// without knowing its type, so effect/ never includes the GUI. The native build
-// links a factory that makes none, and the effect then runs without an editor.
+// The one seam between the VST 2 effect and its editor: the effect asks for an
+// editor without knowing its type, so the format layer includes no GUI header
+// but this one. Builds without a GUI link formats/vst2/NoEditor.cpp, which
+// makes none, and the effect then runs without an editor.
 #pragma once
 
-#include "../vst/AEffect.h"
+#include "vst/AEffect.h"
 
 class AudioEffect;
 class EditorBase;

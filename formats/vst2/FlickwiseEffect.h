@@ -1,17 +1,19 @@
 // The effect: flips the polarity of one frame out of every L + 1.
 #pragma once
 
-#include "../vst/AudioEffectX.h"
-#include "BuildTraits.h"
-#include "FlipEngine.h"
-#include "ParameterTable.h"
+#include "Vst2Traits.h"
+#include "effect/FlipEngine.h"
+#include "effect/ParameterTable.h"
+#include "effect/ParameterValues.h"
+#include "vst/AudioEffectX.h"
 
-#include <atomic>
 #include <cstdint>
 
 class EditorBase;
 
-class FlickwiseEffect : public AudioEffectX {
+// The parameter values come first, as a base of their own: leap, polarize and
+// implode are the effect's members, reached through the table's one map.
+class FlickwiseEffect : public AudioEffectX, private ParameterValues {
 public:
     explicit FlickwiseEffect(audioMasterCallback audioMaster);
     ~FlickwiseEffect() override;
@@ -46,14 +48,9 @@ public:
 private:
     static constexpr int kProgramNameSize = 32;
 
-    // The atomic that holds a parameter; null for an index outside the table.
-    std::atomic<float>* slot(VstInt32 index) noexcept;
     bool pinProperties(VstInt32 index, VstPinProperties* properties, const char* label,
                        const char* shortLabel) const;
 
-    std::atomic<float> leap;
-    std::atomic<float> polarize;
-    std::atomic<float> implode;
     char* programName;
     // The flip state (countdown and pending flag) and the signal path: audio thread only.
     FlipEngine engine;

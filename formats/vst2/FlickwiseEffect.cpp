@@ -4,9 +4,9 @@
 // map live.
 #include "FlickwiseEffect.h"
 
-#include "BoundedText.h"
-#include "EditorFactory.h"
-#include "Vendor.h"
+#include "editor/EditorFactory.h"
+#include "effect/BoundedText.h"
+#include "effect/Vendor.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,15 +26,13 @@ constexpr std::memory_order relaxed = std::memory_order_relaxed;
 
 FlickwiseEffect::FlickwiseEffect(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, 1, kNumParams),
-      leap(kParameters[kLeap].defaultValue),
-      polarize(kParameters[kPolarize].defaultValue),
-      implode(kParameters[kImplode].defaultValue),
+      ParameterValues(),
       programName(nullptr),
-      engine(kBuild.numChannels, leap, polarize, implode),
+      engine(kBuild.variant.numChannels, *this),
       parameterEditor(nullptr)
 {
-    setNumInputs(kBuild.numChannels);
-    setNumOutputs(kBuild.numChannels);
+    setNumInputs(kBuild.variant.numChannels);
+    setNumOutputs(kBuild.variant.numChannels);
     setUniqueID(kBuild.uniqueID);
     if (kBuild.canMono)
         canMono();
@@ -50,14 +48,6 @@ FlickwiseEffect::FlickwiseEffect(audioMasterCallback audioMaster)
 FlickwiseEffect::~FlickwiseEffect() { delete[] programName; }
 
 // ---------------------------------------------------------------- parameters
-
-std::atomic<float>* FlickwiseEffect::slot(VstInt32 index) noexcept
-{
-    // In the table's order.
-    static constexpr std::atomic<float> FlickwiseEffect::*kSlots[kNumParams] = {
-        &FlickwiseEffect::leap, &FlickwiseEffect::polarize, &FlickwiseEffect::implode};
-    return parameterInfo(index) ? &(this->*kSlots[index]) : nullptr;
-}
 
 void FlickwiseEffect::setParameter(VstInt32 index, float value) noexcept
 {
@@ -123,7 +113,7 @@ void FlickwiseEffect::getParameterDisplay(VstInt32 index, char* text)
 bool FlickwiseEffect::pinProperties(VstInt32 index, VstPinProperties* properties, const char* label,
                                     const char* shortLabel) const
 {
-    if (!properties || index < 0 || index >= kBuild.numChannels)
+    if (!properties || index < 0 || index >= kBuild.variant.numChannels)
         return false;
     const long number = static_cast<long>(index) + 1;
     std::snprintf(properties->label, sizeof properties->label, label, number);
@@ -144,7 +134,7 @@ bool FlickwiseEffect::getOutputProperties(VstInt32 index, VstPinProperties* prop
 
 bool FlickwiseEffect::getEffectName(char* name)
 {
-    copyText(name, kVstMaxEffectNameLen + 1, kBuild.effectName);
+    copyText(name, kVstMaxEffectNameLen + 1, kBuild.variant.effectName);
     return true;
 }
 

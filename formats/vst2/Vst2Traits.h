@@ -1,8 +1,9 @@
-// Everything in which the stereo and the mono build differ, in one place.
-// FLICKWISE_MONO picks the build; the rest of the code reads kBuild.
+// What the VST 2 build of each variant tells its host beyond the variant
+// itself: the unique ID, the flags, the pins and the capability answers.
 #pragma once
 
-#include "../vst/AEffect.h"
+#include "effect/BuildVariant.h"
+#include "vst/AEffect.h"
 
 #include <array>
 
@@ -11,22 +12,18 @@ struct CanDoEntry {
     VstInt32 answer;
 };
 
-struct BuildTraits {
-    const char* variantName;
-    VstInt32 numChannels;
+struct Vst2Traits {
+    const BuildVariant& variant;
     VstInt32 uniqueID;
     bool canMono;
-    const char* effectName;
     VstInt32 pinFlags;
     std::array<CanDoEntry, 6> canDo;
 };
 
-constexpr BuildTraits kStereoTraits{
-    "stereo",
-    2,
+constexpr Vst2Traits kStereoTraits{
+    kStereoVariant,
     fourCharCode('F', 'l', 'i', 'S'),
     true,
-    "Flickwise (stereo)",
     kVstPinIsActive | kVstPinIsStereo,
     {{{"plugAsChannelInsert", 1},
       {"plugAsSend", 1},
@@ -36,12 +33,10 @@ constexpr BuildTraits kStereoTraits{
       {"2in2out", 1}}},
 };
 
-constexpr BuildTraits kMonoTraits{
-    "mono",
-    1,
+constexpr Vst2Traits kMonoTraits{
+    kMonoVariant,
     fourCharCode('F', 'l', 'i', 'c'),
     false,
-    "Flickwise (mono)",
     kVstPinIsActive,
     {{{"plugAsChannelInsert", 1},
       {"plugAsSend", 1},
@@ -52,7 +47,7 @@ constexpr BuildTraits kMonoTraits{
 };
 
 #if defined(FLICKWISE_MONO) && FLICKWISE_MONO
-inline constexpr const BuildTraits& kBuild = kMonoTraits;
+inline constexpr const Vst2Traits& kBuild = kMonoTraits;
 #else
-inline constexpr const BuildTraits& kBuild = kStereoTraits;
+inline constexpr const Vst2Traits& kBuild = kStereoTraits;
 #endif

@@ -11,7 +11,7 @@ namespace {
 LV2_Handle instantiate(const LV2_Descriptor*, double, const char*, const LV2_Feature* const*)
 {
     // The sample rate does not matter: flips are counted in frames.
-    return new (std::nothrow) FlickwisePlugin(kLv2Build.build.numChannels);
+    return new (std::nothrow) FlickwisePlugin(kLv2Build.variant.numChannels);
 }
 
 void connectPort(LV2_Handle instance, uint32_t port, void* data)

@@ -1,22 +1,22 @@
-// What the LV2 plug-ins add to the build traits: their URIs and bundles, and
+// What the LV2 plug-ins add to the build variant: their URIs and bundles, and
 // the port layout. URIs and port order never change: hosts keep both in their
 // sessions, and a changed one loses the user's settings.
 #pragma once
 
-#include "effect/BuildTraits.h"
+#include "effect/BuildVariant.h"
 #include "effect/Parameters.h"
 
 #include <cstdint>
 
 struct Lv2Traits {
-    const BuildTraits& build;
+    const BuildVariant& variant;
     const char* uri;
     const char* bundle;
 };
 
-constexpr Lv2Traits kStereoLv2{kStereoTraits, "http://www.grimbolt.example/plugins/flickwise/stereo",
+constexpr Lv2Traits kStereoLv2{kStereoVariant, "http://www.grimbolt.example/plugins/flickwise/stereo",
                                "flickwise_stereo.lv2"};
-constexpr Lv2Traits kMonoLv2{kMonoTraits, "http://www.grimbolt.example/plugins/flickwise/mono",
+constexpr Lv2Traits kMonoLv2{kMonoVariant, "http://www.grimbolt.example/plugins/flickwise/mono",
                              "flickwise_mono.lv2"};
 
 // The files inside a bundle.

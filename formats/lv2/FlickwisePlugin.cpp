@@ -11,8 +11,7 @@ static_assert(FlickwisePlugin::kMaxPiece == static_cast<uint32_t>(std::numeric_l
 FlickwisePlugin::FlickwisePlugin(int32_t channelCount, uint32_t pieceLimit)
     : channels(channelCount < 1 ? 1 : channelCount > kMaxChannels ? kMaxChannels : channelCount),
       maxPiece(pieceLimit < 1 ? 1 : pieceLimit > kMaxPiece ? kMaxPiece : pieceLimit), controls{},
-      inputs{}, outputs{}, leap(kParameters[kLeap].defaultValue), polarize(kParameters[kPolarize].defaultValue),
-      implode(kParameters[kImplode].defaultValue), engine(channels, leap, polarize, implode)
+      inputs{}, outputs{}, values(), engine(channels, values)
 {
 }
 
@@ -33,10 +32,9 @@ void FlickwisePlugin::activate() noexcept { engine.reset(); }
 // that the engine treats them as it does for the VST 2 build.
 void FlickwisePlugin::readControls() noexcept
 {
-    std::atomic<float>* const values[kNumParams] = {&leap, &polarize, &implode};
     for (const ParameterInfo& info : kParameters) {
         const float* port = controls[info.index];
-        values[info.index]->store(port ? *port : info.defaultValue, std::memory_order_relaxed);
+        (values.*info.value).store(port ? *port : info.defaultValue, std::memory_order_relaxed);
     }
 }
 

@@ -1,14 +1,11 @@
 #include "TurtleWriter.h"
 
-#include "effect/FlipGain.h"
 #include "effect/ParameterTable.h"
 #include "effect/Vendor.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -62,52 +59,16 @@ std::string trimmed(const char* name)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string flipGainLabel(const ParameterInfo&, float value)
-{
-    const float gain = flipGainOf(value);
-    char text[48];
-    if (gain == 0.0f)
-        std::snprintf(text, sizeof text, "flip gain 0, silence");
-    else
-        std::snprintf(text, sizeof text, "flip gain %+g", static_cast<double>(gain));
-    return text;
-}
-
-// The words that the VST 2 build's editor, or failing that its host texts, use.
-std::string vstLabel(const ParameterInfo& info, float value)
-{
-    char text[256] = {};
-    if (info.editorText)
-        info.editorText(value, text);
-    else
-        info.display(value, text);
-    return text;
-}
-
-// What each control means, for hosts that show comments, and the values that
-// get a label of their own.
-struct PortNotes {
-    const char* comment;
-    std::vector<float> scalePoints;
-    std::string (*label)(const ParameterInfo& info, float value);
-};
-const std::array<PortNotes, kNumParams> kPortNotes{{
-    {"Frames between two flips: 1 + floor(80 x v^1.5), so 1 to 81 samples. A change takes effect at the next flip.",
-     {0.0f, 0.06f, 0.1f, 0.25f, 0.5f, 0.75f, 1.0f}, vstLabel},
-    {"Gain of the flipped frame: (0.5 - v) x 2, so +1 at 0, silence at 0.5 and -1 at 1.",
-     {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, flipGainLabel},
-    {"The fold: on above 0.5.", {0.0f, 1.0f}, vstLabel},
-}};
-
 std::string scalePoints(const ParameterInfo& info)
 {
-    const PortNotes& notes = kPortNotes[info.index];
     std::string out;
     const char* separator = "\t\tlv2:scalePoint ";
-    for (float value : notes.scalePoints) {
+    for (int k = 0; k < info.scalePoints.count; ++k) {
+        const float value = info.scalePoints.values[k];
+        char label[kEditorTextSize] = {};
+        info.pointLabel(value, label);
         out += separator;
-        out += "[ rdfs:label " + quoted(notes.label(info, value).c_str()) + " ; rdf:value " + decimal(value) +
-               " ]";
+        out += "[ rdfs:label " + quoted(label) + " ; rdf:value " + decimal(value) + " ]";
         separator = " ,\n\t\t\t";
     }
     return out + " ;\n";
@@ -125,7 +86,7 @@ std::string controlPort(const ParameterInfo& info)
     if (info.toggle)
         out += "\t\tlv2:portProperty lv2:toggled ;\n";
     out += scalePoints(info);
-    out += "\t\trdfs:comment " + quoted(kPortNotes[info.index].comment) + "\n\t]";
+    out += "\t\trdfs:comment " + quoted(info.comment) + "\n\t]";
     return out;
 }
 
@@ -174,7 +135,7 @@ std::string descriptionTurtle(const Lv2Traits& traits, PluginVersion version)
 {
     std::string out = kPrefixes;
     out += std::string("<") + traits.uri + ">\n\ta lv2:Plugin , lv2:DistortionPlugin ;\n";
-    out += "\tdoap:name " + std::string(quoted(traits.build.effectName)) + " ;\n";
+    out += "\tdoap:name " + std::string(quoted(traits.variant.effectName)) + " ;\n";
     out += std::string("\tdoap:license <") + kLicence + "> ;\n";
     out += "\tdoap:maintainer [\n\t\tfoaf:name " + quoted(kVendor) + " ;\n";
     out += std::string("\t\tfoaf:homepage <") + kHomePage + ">\n\t] ;\n";
@@ -182,6 +143,6 @@ std::string descriptionTurtle(const Lv2Traits& traits, PluginVersion version)
     out += "\tlv2:microVersion " + std::to_string(version.micro) + " ;\n";
     out += "\tlv2:optionalFeature lv2:hardRTCapable ;\n";
     out += "\trdfs:comment " + quoted(kPluginComment) + " ;\n";
-    out += ports(traits.build.numChannels);
+    out += ports(traits.variant.numChannels);
     return out;
 }

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "effect/FlipEngine.h"
+#include "effect/ParameterValues.h"
 #include "effect/Parameters.h"
 
-#include <atomic>
 #include <cstdint>
 
 class FlickwisePlugin {
@@ -38,8 +38,6 @@ private:
     const float* inputs[kMaxChannels];
     float* outputs[kMaxChannels];
     // Written from the control ports at the start of each run, read by the engine.
-    std::atomic<float> leap;
-    std::atomic<float> polarize;
-    std::atomic<float> implode;
+    ParameterValues values;
     FlipEngine engine;
 };

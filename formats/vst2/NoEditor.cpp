@@ -1,5 +1,5 @@
 // Builds without a GUI: the effect runs as it does when no editor can be made.
-#include "EditorFactory.h"
+#include "editor/EditorFactory.h"
 
 EditorBase* createEditor(AudioEffect*) { return nullptr; }
 

@@ -30,10 +30,12 @@ void WineWindowMode::keepUnmanaged()
     // Where Wine's X11 driver looks for the settings of one program.
     const std::string key = "Software\\Wine\\AppDefaults\\" + programName() + "\\X11 Driver";
     HKEY settings = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                        nullptr, &settings, nullptr) != ERROR_SUCCESS)
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_SET_VALUE, nullptr,
+                        &settings, &disposition) != ERROR_SUCCESS)
         return;
-    if (RegQueryValueExA(settings, "Managed", nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND)
+    // A key that was there is the user's, or an earlier run's that holds the value already.
+    if (disposition == REG_CREATED_NEW_KEY)
         RegSetValueExA(settings, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
     RegCloseKey(settings);
 }

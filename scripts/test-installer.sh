@@ -62,7 +62,9 @@ export WINEPREFIX=$work/wineprefix WINEARCH=win64
 # shellcheck source=wine-env.sh
 . scripts/wine-env.sh
 fw_start_xvfb
-trap 'thaw; fw_wine_down' EXIT INT TERM
+trap 'thaw; fw_wine_down' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 mkdir -p "$WINEPREFIX"
 c=$WINEPREFIX/drive_c
 settle() { timeout 120 wineserver -w || fail "Wine processes still running after 120 s"; }
@@ -203,9 +205,10 @@ check_no_entry "uninstall after the upgrade"
 # ---- The command-line table. Each row: a name, what the case puts on drive C
 # first (a function below, or -), the switches after /S (words as the shell
 # gives them to wine: a word with a space arrives quoted, as a Windows user
-# would quote it), the exit code, and where the 64-bit plug-ins, the 32-bit
-# ones and the documents must end up (folders below C:, - for none). A case
-# with exit code 2 must write nothing and register nothing.
+# would quote it), the exit code, where the 64-bit plug-ins, the 32-bit ones
+# and the documents must end up (folders below C:, - for none), and what a
+# refusal must say. A case with exit code 2 must write nothing and register
+# nothing.
 none() { :; }
 readonly_vst() { mkdir "$c/RO64"; freeze "$c/RO64"; }
 readonly_parent() { mkdir "$c/ROParent"; freeze "$c/ROParent"; }
@@ -220,20 +223,20 @@ users_dll() { # a flickwise_stereo.dll that setup did not put there
   echo "a build of the user's own" >"$c/Program Files/VSTPlugins/flickwise_stereo.dll"
 }
 cases=(
-  "read-only VST folder     | readonly_vst    | '/VST64=C:\\RO64'                  | 2 | -           | -                              | -"
-  "under a read-only parent | readonly_parent | '/VST64=C:\\ROParent\\VST64'       | 2 | -           | -                              | -"
-  "quoted value             | none            | '/VST64=\"C:\\My VST ü 64\"'       | 0 | My VST ü 64 | Program Files (x86)/VSTPlugins | Program Files/Flickwise"
-  "quoted switch            | none            | '/VST64=C:\\My VST ü 64'           | 0 | My VST ü 64 | Program Files (x86)/VSTPlugins | Program Files/Flickwise"
-  "unquoted, with spaces    | none            | '/VST64=C:\\My' VST 64 /NO32       | 0 | My VST 64   | -                              | Program Files/Flickwise"
-  "relative folder          | none            | /VST64=relvst                       | 2 | -           | -                              | -"
-  "empty folder             | none            | /VST64=                             | 2 | -           | -                              | -"
-  "forward slashes          | none            | /VST32=C:/Fwd/VST32                 | 0 | Program Files/VSTPlugins | Fwd/VST32         | Program Files/Flickwise"
-  "one folder for both      | none            | '/VST64=C:\\Same' /VST32=c:/same/  | 2 | -           | -                              | -"
-  "nothing chosen           | none            | /NO64 /NO32                         | 2 | -           | -                              | -"
-  "read-only /D=            | readonly_docs   | '/D=C:\\RODocs'                    | 2 | -           | -                              | -"
-  "/D= with user's files    | users_docs      | '/D=C:\\UserDocs'                  | 2 | -           | -                              | -"
-  "/D= with spaces, last    | none            | /NO64 '/D=C:\\My' Docs             | 0 | -           | Program Files (x86)/VSTPlugins | My Docs"
-  "a DLL of the user's      | users_dll       | -                                   | 2 | -           | -                              | -"
+  "read-only VST folder     | readonly_vst    | '/VST64=C:\\RO64'                  | 2 | -           | -                              | - | cannot be written: C:\\RO64 is read-only"
+  "under a read-only parent | readonly_parent | '/VST64=C:\\ROParent\\VST64'       | 2 | -           | -                              | - | cannot be written: C:\\ROParent is read-only"
+  "quoted value             | none            | '/VST64=\"C:\\My VST ü 64\"'       | 0 | My VST ü 64 | Program Files (x86)/VSTPlugins | Program Files/Flickwise | -"
+  "quoted switch            | none            | '/VST64=C:\\My VST ü 64'           | 0 | My VST ü 64 | Program Files (x86)/VSTPlugins | Program Files/Flickwise | -"
+  "unquoted, with spaces    | none            | '/VST64=C:\\My' VST 64 /NO32       | 0 | My VST 64   | -                              | Program Files/Flickwise | -"
+  "relative folder          | none            | /VST64=relvst                       | 2 | -           | -                              | - | \"relvst\" is not a full path"
+  "empty folder             | none            | /VST64=                             | 2 | -           | -                              | - | (/VST64=) is empty"
+  "forward slashes          | none            | /VST32=C:/Fwd/VST32                 | 0 | Program Files/VSTPlugins | Fwd/VST32         | Program Files/Flickwise | -"
+  "one folder for both      | none            | '/VST64=C:\\Same' /VST32=c:/same/  | 2 | -           | -                              | - | They need a folder each"
+  "nothing chosen           | none            | /NO64 /NO32                         | 2 | -           | -                              | - | Nothing to install"
+  "read-only /D=            | readonly_docs   | '/D=C:\\RODocs'                    | 2 | -           | -                              | - | (/D=) \"C:\\RODocs\" cannot be written"
+  "/D= with user's files    | users_docs      | '/D=C:\\UserDocs'                  | 2 | -           | -                              | - | C:\\UserDocs\\README.txt is there already and was not put there by this setup"
+  "/D= with spaces, last    | none            | /NO64 '/D=C:\\My' Docs             | 0 | -           | Program Files (x86)/VSTPlugins | My Docs | -"
+  "a DLL of the user's      | users_dll       | -                                   | 2 | -           | -                              | - | flickwise_stereo.dll is there already and was not put there by this setup"
 )
 trim() { local v=$1; v=${v#"${v%%[! ]*}"}; echo "${v%"${v##*[! ]}"}"; }
 windows_path() { local p=${1//\//\\}; echo "C:\\$p"; }
@@ -264,9 +267,9 @@ user_sums() { (cd "$c" && find . -path ./windows -prune -o -path ./users -prune 
 
 echo "== command line -> exit code -> files -> uninstall entry (64-bit view / 32-bit view) -> after the uninstall"
 for row in "${cases[@]}"; do
-  IFS='|' read -r name prepare switches want dir64 dir32 docs <<<"$row"
+  IFS='|' read -r name prepare switches want dir64 dir32 docs says <<<"$row"
   name=$(trim "$name") prepare=$(trim "$prepare") switches=$(trim "$switches") want=$(trim "$want")
-  dir64=$(trim "$dir64") dir32=$(trim "$dir32") docs=$(trim "$docs")
+  dir64=$(trim "$dir64") dir32=$(trim "$dir32") docs=$(trim "$docs") says=$(trim "$says")
   base=$(snapshot)
   $prepare
   before=$(snapshot)
@@ -284,7 +287,7 @@ for row in "${cases[@]}"; do
     [ "$dir32" = - ] || same_files "$name" "$dir32" 32
   else
     check_changes "   $name: files" "$before" ""
-    [ -n "$said" ] || fail "$name: setup said nothing on its standard error"
+    grep -qF "$says" <<<"$said" || fail "$name: setup said '$said', not '$says'"
   fi
   echo "   entry, 64-bit view: $(entry_in 64)"
   echo "   entry, 32-bit view: $(entry_in 32)"
@@ -346,9 +349,9 @@ probe_exe=$root/build/win32/tests/installer/installer_probe.exe
 [ -f "$probe_exe" ] || fail "missing $probe_exe (run make build)"
 page=""
 wait_page() { # TITLE PATTERN...
-  local title=$1 p ok i
+  local title=$1 p ok
   shift
-  for i in $(seq 600); do
+  for _ in $(seq 600); do
     page=$(wine "$probe_exe" "$title" </dev/null 2>/dev/null | tr -d '\r') || page=""
     ok=1
     for p in "$@"; do grep -qE "$p" <<<"$page" || ok=0; done

@@ -2,11 +2,10 @@
 
 #include "IdleClock.h"
 #include "gui/Frame.h"
+#include "gui/SystemServices.h"
 #include "vst/AudioEffect.h"
 
 #include <atomic>
-
-#include <ole2.h>
 
 namespace {
 
@@ -34,13 +33,13 @@ struct HostIdleScope {
 } // namespace
 
 EditorBase::EditorBase(AudioEffect* effect)
-    : AEffEditor(effect), rect(), frame(nullptr), lastIdleTicks(0), inHostIdle(false), oleInitialised(false)
+    : AEffEditor(effect), rect(), frame(nullptr), lastIdleTicks(0), inHostIdle(false), guiThreadEntered(false)
 {
     if (effect)
         effect->setEditor(this);
     systemWindow = nullptr;
     lastIdleTicks = idleClock().ticks();
-    oleInitialised = SUCCEEDED(OleInitialize(nullptr));
+    guiThreadEntered = enterGuiThread();
 }
 
 EditorBase::~EditorBase()
@@ -49,8 +48,7 @@ EditorBase::~EditorBase()
     // outlive the code of its window procedure.
     delete frame;
     frame = nullptr;
-    if (oleInitialised)
-        OleUninitialize();
+    leaveGuiThread(guiThreadEntered);
 }
 
 bool EditorBase::getRect(ERect** out)
@@ -74,8 +72,10 @@ void EditorBase::idle()
         return;
     if (updateFlag.exchange(0, std::memory_order_relaxed))
         update();
-    if (frame)
+    if (frame) {
+        frame->dispatchEvents();
         frame->redrawDirtyViews();
+    }
 }
 
 bool EditorBase::setKnobMode(VstInt32 value)
@@ -112,9 +112,7 @@ void EditorBase::idleWhileTracking()
         if (elapsedSince(lastIdleTicks, now) < kHostIdleInterval)
             return;
     }
-    MSG message;
-    if (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-        DispatchMessageA(&message);
+    dispatchWaitingPaint();
     lastIdleTicks = now;
     HostIdleScope scope(inHostIdle);
     if (effect)

@@ -36,7 +36,7 @@ protected:
     Frame* frame;
     uint32_t lastIdleTicks;
     bool inHostIdle;
-    // OleInitialize must be balanced only when it succeeded: a thread that the
-    // host had already set up for another apartment keeps its COM state.
-    bool oleInitialised;
+    // Whether enterGuiThread set this thread up (OLE on Windows) and the
+    // destructor must undo it.
+    bool guiThreadEntered;
 };

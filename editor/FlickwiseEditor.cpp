@@ -13,9 +13,6 @@
 #include <new>
 #include <utility>
 
-#include <windows.h>
-
-
 // The displays hand the parameter texts a buffer of their own size.
 static_assert(ValueDisplay::kTextSize == kEditorTextSize, "display texts and their buffer agree");
 
@@ -115,7 +112,7 @@ bool FlickwiseEditor::open(void* ptr)
     EditorBase::open(ptr);
     loadPictures();
     const Rect whole{0, 0, widthOf(backgroundPicture), heightOf(backgroundPicture)};
-    frame = new (std::nothrow) Frame(whole, static_cast<HWND>(ptr), this);
+    frame = new (std::nothrow) Frame(whole, nativeWindowFromHost(ptr), this);
     if (!frame) {
         releasePictures();
         return false;

@@ -364,7 +364,9 @@ wait_page() { # TITLE PATTERN...
 button() { sed -n 's/^1 Button \([a-z]*\) visible "\(.*\)"$/\1 "\2"/p' <<<"$page"; }
 setup_title="Flickwise $version Setup"
 if [ -f "$probe_exe" ]; then
+  users_docs
   base=$(snapshot)
+  sums=$(user_sums)
   wine "$setup" </dev/null >>"$work/wine.log" 2>&1 &
   gui=$!
   wait_page "$setup_title" 'License Agreement'
@@ -389,6 +391,19 @@ if [ -f "$probe_exe" ]; then
   wait_page "$setup_title" 'Folder for the documents' 'Edit enabled visible "C:\\Program Files\\Flickwise"'
   echo "   the last page (documents folder C:\\Program Files\\Flickwise): $(button)"
   [ "$(button)" = 'enabled "&Install"' ] || fail "pages: the button that starts the copy reads $(button)"
+  # A folder that cannot be used: a message, and the page stays until it is
+  # mended. (A relative one the page itself refuses: Install goes grey.)
+  xdotool key ctrl+a
+  xdotool type --delay 20 'C:\UserDocs'
+  wait_page "$setup_title" 'Edit enabled visible "C:\\UserDocs"'
+  xdotool key Return
+  wait_page "$setup_title" '^65535 Static .*was not put there by this setup'
+  echo "   C:\\UserDocs typed there, Install: $(sed -n 's/^65535 Static enabled visible "\(.*\)"$/\1/p' <<<"$page")"
+  xdotool key Return
+  wait_page "$setup_title" 'Folder for the documents' 'Edit enabled visible "C:\\UserDocs"'
+  xdotool key ctrl+a
+  xdotool type --delay 20 'C:\Program Files\Flickwise'
+  wait_page "$setup_title" 'Folder for the documents' 'Edit enabled visible "C:\\Program Files\\Flickwise"'
   xdotool key Return
   wait_page "$setup_title" 'Installation Complete' '^1 Button enabled visible'
   xdotool key Return
@@ -407,6 +422,8 @@ if [ -f "$probe_exe" ]; then
   xdotool key Return
   settle
   check_changes "   pages: after the uninstall" "$base" ""
+  [ "$(user_sums)" = "$sums" ] || fail "pages: a file that was there before changed"
+  rm -rf "$c/UserDocs"
 fi
 
 # 32-bit Windows: only the 32-bit plug-ins can be chosen, and they go to the

@@ -32,8 +32,9 @@ struct HostIdleScope {
 
 } // namespace
 
-EditorBase::EditorBase(AudioEffect* effect)
-    : AEffEditor(effect), rect(), frame(nullptr), lastIdleTicks(0), inHostIdle(false), guiThreadEntered(false)
+EditorBase::EditorBase(AudioEffect* effect, EditHost* host)
+    : AEffEditor(effect), rect(), frame(nullptr), lastIdleTicks(0), inHostIdle(false), guiThreadEntered(false),
+      effectHost(effect), editHost(host ? host : effect ? &effectHost : nullptr)
 {
     if (effect)
         effect->setEditor(this);
@@ -115,8 +116,8 @@ void EditorBase::idleWhileTracking()
     dispatchWaitingPaint();
     lastIdleTicks = now;
     HostIdleScope scope(inHostIdle);
-    if (effect)
-        effect->masterIdle();
+    if (editHost)
+        editHost->hostIdle();
 }
 
 void EditorBase::pause(uint32_t milliseconds) { idleClock().sleep(milliseconds); }

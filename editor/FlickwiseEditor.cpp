@@ -8,7 +8,6 @@
 #include "effect/ParameterTable.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
-#include "vst/AudioEffect.h"
 
 #include <new>
 #include <utility>
@@ -77,8 +76,8 @@ void drop(Bitmap*& picture)
 
 } // namespace
 
-FlickwiseEditor::FlickwiseEditor(AudioEffect* effect)
-    : EditorBase(effect),
+FlickwiseEditor::FlickwiseEditor(AudioEffect* effect, EditHost* host)
+    : EditorBase(effect, host),
       leapFader(nullptr),
       polarizeFader(nullptr),
       implodeButton(nullptr),
@@ -115,6 +114,12 @@ bool FlickwiseEditor::open(void* ptr)
     frame = new (std::nothrow) Frame(whole, nativeWindowFromHost(ptr), this);
     if (!frame) {
         releasePictures();
+        return false;
+    }
+    // A parent was given but no window could be made in it (on X11: no server,
+    // or no such window): nothing is open, and the host is told so.
+    if (ptr && !frame->getWindow()) {
+        close();
         return false;
     }
     frame->setBackground(backgroundPicture);
@@ -209,7 +214,7 @@ void FlickwiseEditor::addControls()
     frame->addView(polarizeDisplay);
 }
 
-float FlickwiseEditor::parameter(int32_t index) const { return effect ? effect->getParameter(index) : 0.0f; }
+float FlickwiseEditor::parameter(int32_t index) const { return editHost ? editHost->parameterValue(index) : 0.0f; }
 
 void FlickwiseEditor::setParameter(VstInt32 index, float)
 {
@@ -232,8 +237,8 @@ void FlickwiseEditor::valueChanged(Canvas* canvas, Control* control)
         return;
     const int32_t tag = control->getTag();
     if (parameterInfo(tag)) {
-        if (effect)
-            effect->setParameterAutomated(tag, control->getValue());
+        if (editHost)
+            editHost->setParameterValue(tag, control->getValue());
     } else if (tag != kLinkTag) {
         return;
     }

@@ -46,6 +46,8 @@ void LinkButton::setUrl(const char* text)
 
 bool LinkButton::isPressed() { return pressed; }
 
+bool LinkButton::isLink() { return true; }
+
 // GUI thread.
 void LinkButton::draw(Canvas* canvas)
 {

@@ -17,6 +17,7 @@ public:
     void draw(Canvas* canvas) override;
     void mouseDown(Canvas* canvas, Point& where) override;
     bool trackMouse(Canvas* canvas, Point& where, int32_t buttons) override;
+    bool isLink() override;
 
     virtual const char* getUrl();
     virtual void setUrl(const char* text);

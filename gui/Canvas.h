@@ -45,6 +45,8 @@ public:
     NativeContext getDeviceContext() const;
     NativeWindow getWindow() const;
     Frame* getFrame() const;
+    // The back end's part, for the back end's own classes.
+    CanvasNative& getNative() { return native; }
 
 protected:
     // Makes a pen of the current style, width and colour and selects it.

@@ -4,7 +4,6 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "controls/EditorBase.h"
-#include "vst/AudioEffect.h"
 
 #include <cstdint>
 #include <limits>
@@ -166,14 +165,14 @@ void Frame::setBackground(Bitmap* newBackground)
 
 void Frame::beginParameterEdit(int32_t tag)
 {
-    if (editor && editor->getEffect())
-        editor->getEffect()->beginEdit(tag);
+    if (editor && editor->getEditHost())
+        editor->getEditHost()->beginGesture(tag);
 }
 
 bool Frame::endParameterEdit(int32_t tag)
 {
-    if (editor && editor->getEffect())
-        return editor->getEffect()->endEdit(tag);
+    if (editor && editor->getEditHost())
+        return editor->getEditHost()->endGesture(tag);
     return false;
 }
 

@@ -62,8 +62,13 @@ public:
     bool isAwaitingFirstPaint() const { return awaitingFirstPaint; }
     bool isWindowAlive() const { return windowAlive; }
     bool isDropEnabled() const { return dropEnabled; }
+    // The back end's part, for the back end's own classes.
+    FrameNative& getNative() { return native; }
 
 private:
+    // The back end's: the pointer moved to where, with no drag going on.
+    void pointLinks(Point where);
+
     EditorBase* editor;
     NativeWindow parentWindow;
     BitmapRef background;

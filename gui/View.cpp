@@ -72,3 +72,5 @@ void View::retain() { ++refCount; }
 int32_t View::getRefCount() { return refCount; }
 
 bool View::trackMouse(Canvas*, Point&, int32_t) { return false; }
+
+bool View::isLink() { return false; }

@@ -56,7 +56,7 @@ bool matchesReference(float leap, float implode)
 
 } // namespace
 
-// Block sizes may be given on the command line (32, 512 and 4096 by default),
+// Block sizes may be given on the command line (32, 64, 128, 512 and 4096 by default),
 // and with --sse2 or --avx a lesser kernel set than the CPU's best, to see what
 // hosts on older CPUs get.
 int main(int argc, char** argv)

@@ -121,13 +121,38 @@ std::string ports(int32_t channels)
 
 } // namespace
 
+// The editor, an X11 UI in a library of its own: it must have the host's window
+// to live in, takes a size and gestures when offered, and draws on idle.
+std::string uiTurtle(const Lv2Traits& traits)
+{
+    std::string out = std::string("<") + traits.uiUri + ">\n\ta ui:X11UI ;\n";
+    out += std::string("\tui:binary <") + kLv2UiBinary + "> ;\n";
+    out += "\tlv2:requiredFeature ui:parent , ui:idleInterface ;\n";
+    out += "\tlv2:optionalFeature ui:resize , ui:touch ;\n";
+    out += "\tlv2:extensionData ui:idleInterface ;\n";
+    // Every control's value comes to the UI, from automation, presets or another UI.
+    const char* separator = "\tui:portNotification ";
+    for (const ParameterInfo& info : kParameters) {
+        out += separator;
+        out += std::string("[\n\t\tui:plugin <") + traits.uri + "> ;\n";
+        out += "\t\tlv2:symbol " + quoted(info.symbol) + " ;\n";
+        out += "\t\tui:protocol ui:floatProtocol\n\t]";
+        separator = " , ";
+    }
+    out += " .\n";
+    return out;
+}
+
 std::string manifestTurtle(const Lv2Traits& traits)
 {
     std::string out = "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
-                      "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
+                      "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                      "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
     out += std::string("<") + traits.uri + ">\n\ta lv2:Plugin ;\n";
     out += std::string("\tlv2:binary <") + kLv2Binary + "> ;\n";
-    out += std::string("\trdfs:seeAlso <") + kLv2Description + "> .\n";
+    out += std::string("\tui:ui <") + traits.uiUri + "> ;\n";
+    out += std::string("\trdfs:seeAlso <") + kLv2Description + "> .\n\n";
+    out += uiTurtle(traits);
     return out;
 }
 

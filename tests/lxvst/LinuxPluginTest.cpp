@@ -1,5 +1,6 @@
 // The Linux VST 2 plug-ins, loaded as a Linux host loads them: dlopen, dlsym of
 // "VSTPluginMain" (or "main"), then nothing but the AEffect record.
+#include "fixtures/BufferLayouts.h"
 #include "fixtures/RecordingHost.h"
 #include "fixtures/ReferenceModel.h"
 
@@ -20,14 +21,14 @@ struct Variant {
     const char* file;
     int channels;
     VstInt32 uniqueID;
-    VstInt32 flags; // as the DLLs, less effFlagsHasEditor
+    VstInt32 flags; // as the DLLs: effFlagsHasEditor 1, canMono 8, canReplacing 16, noSoundInStop 512
     const char* effectName;
     VstIntPtr canDo1in2out; // and 2in2out
 };
 
 const Variant kVariants[] = {
-    {"flickwise_stereo.so", 2, 0x466C6953, 8 + 16 + 512, "Flickwise (stereo)", 1},
-    {"flickwise_mono.so", 1, 0x466C6963, 16 + 512, "Flickwise (mono)", -1},
+    {"flickwise_stereo.so", 2, 0x466C6953, 1 + 8 + 16 + 512, "Flickwise (stereo)", 1},
+    {"flickwise_mono.so", 1, 0x466C6963, 1 + 16 + 512, "Flickwise (mono)", -1},
 };
 
 std::string pathOf(const Variant& v) { return std::string(FW_VST_DIST_DIR) + "/" + v.file; }
@@ -82,7 +83,7 @@ TEST_P(LinuxPlugin, BothNamesAreOneEntryPoint)
     EXPECT_EQ(entry(RecordingHost::callback), nullptr) << "a host that answers version 0 gets nothing";
 }
 
-TEST_P(LinuxPlugin, RecordIsTheDllsLessTheEditor)
+TEST_P(LinuxPlugin, RecordIsTheDlls)
 {
     const Variant& v = GetParam();
     EXPECT_EQ(effect->magic, kEffectMagic);
@@ -99,16 +100,21 @@ TEST_P(LinuxPlugin, RecordIsTheDllsLessTheEditor)
     EXPECT_EQ(effect->processDoubleReplacing, nullptr);
 }
 
-TEST_P(LinuxPlugin, EditorRequestsAnswerZero)
+// Here the editor has no X server to open on (ctest runs without one), or a
+// window id that is none: it says so, and everything else still answers.
+TEST_P(LinuxPlugin, TheEditorGivesItsSizeAndOpensNothingWithoutAWindowToOpenIn)
 {
-    ERect sentinel{};
-    ERect* rect = &sentinel;
-    EXPECT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(rect, &sentinel) << "no rectangle handed out";
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 417);
+    EXPECT_EQ(rect->bottom - rect->top, 403);
     int parent = 0;
     EXPECT_EQ(dispatch(effEditOpen, 0, 0, &parent), 0);
     EXPECT_EQ(dispatch(effEditIdle), 0);
     EXPECT_EQ(dispatch(effEditClose), 0);
+    EXPECT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, 417);
 }
 
 TEST_P(LinuxPlugin, TextsAndAnswersAreTheDlls)
@@ -190,6 +196,30 @@ TEST_P(LinuxPlugin, AudioIsTheReferenceModelsBitForBit)
     ASSERT_EQ(done, frames);
     for (int ch = 0; ch < channels; ++ch)
         EXPECT_EQ(std::memcmp(out[ch].data(), expected[ch].data(), frames * sizeof(float)), 0) << "channel " << ch;
+}
+
+// Every way a host may share buffers, through both calls, against the model
+// on separate copies.
+TEST_P(LinuxPlugin, EveryBufferLayoutGivesTheModelsOutput)
+{
+    const int channels = GetParam().channels;
+    for (const BufferLayout& layout : bufferLayouts(channels))
+        for (const LayoutSetting& s : kLayoutSettings)
+            for (bool accumulate : {false, true}) {
+                AEffect* fresh = entry(RecordingHost::callback);
+                ASSERT_NE(fresh, nullptr);
+                const float values[] = {s.leap, s.polarize, s.implode};
+                for (int p = 0; p < 3; ++p)
+                    fresh->setParameter(fresh, p, values[p]);
+                const std::string difference =
+                    checkLayout(layout, channels, s, accumulate, [&](float** in, float** out, int frames) {
+                        (accumulate ? fresh->process : fresh->processReplacing)(fresh, in, out, frames);
+                    });
+                EXPECT_EQ(difference, "") << layout.name << ", " << (accumulate ? "process" : "processReplacing")
+                                          << ", leap " << s.leap << " polarize " << s.polarize << " implode "
+                                          << s.implode;
+                fresh->dispatcher(fresh, effClose, 0, 0, nullptr, 0.0f);
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LinuxPlugin, ::testing::ValuesIn(kVariants), variantName);

@@ -4,15 +4,15 @@
 set -eu
 
 packages=(
-  cmake make g++ clang libclang-rt-14-dev googletest
+  cmake make g++ clang clang-format libclang-rt-14-dev googletest
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64 xvfb xauth fonts-liberation fonts-wine
   libstb-dev python3-pil imagemagick x11-apps
   lmms:i386 lmms-vst-server:i386 xdotool
   lv2-dev liblilv-dev lilv-utils lv2-examples pkgconf
   swh-lv2 x42-plugins
-  libx11-dev libxft-dev libxtst-dev
-  ardour jackd2
+  libx11-dev libxft-dev libxtst-dev libxres-dev
+  ardour jackd2 jalv
   nsis
 )
 

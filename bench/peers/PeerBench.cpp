@@ -7,6 +7,7 @@
 // repetition and their median printed, so that a neighbour slowing the core
 // slows every subject alike. Then one line per goal.
 #include "Subject.h"
+#include "bench/timing/StereoTiming.h"
 
 #include <sched.h>
 
@@ -204,7 +205,8 @@ int main()
                 std::printf("\n%s buffers, %d frames:", layoutNames[l], block);
                 for (int p = 0; p < kPeerCount; ++p)
                     std::printf("  %s %.3f", kPeerNames[p], run.ns(s.peer[p]));
-                std::printf("\n  %-28s %8s %9s %9s %9s\n", "Flickwise", "ns/frame", "x Inv", "x route", "x amp");
+                std::printf("\n  %-28s %8s %9s %9s %9s %9s\n", "Flickwise", "ns/frame", "x Inv", "x route", "x amp",
+                            "cpu@48k");
             }
             for (int p = 0; p < kPeerCount; ++p)
                 if (block <= kFitUpTo)
@@ -221,8 +223,9 @@ int main()
                     if (block <= kFitUpTo)
                         callCost[b][l][k].push_back({block, run.ns(subject) * block});
                     if (shown)
-                        std::printf("  %-28s %8.3f %9.2f %9.2f %9.2f\n", s.all[subject]->name.c_str(), run.ns(subject),
-                                    toInverter, toRoute, run.ratio(subject, s.peer[amp]));
+                        std::printf("  %-28s %8.3f %9.2f %9.2f %9.2f %8.4f%%\n", s.all[subject]->name.c_str(),
+                                    run.ns(subject), toInverter, toRoute, run.ratio(subject, s.peer[amp]),
+                                    cpuPercentAt48k(run.ns(subject)));
                 }
             if (block == 512)
                 for (int b = 0; b < 2; ++b)

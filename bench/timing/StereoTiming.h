@@ -27,6 +27,10 @@ BenchOptions readBenchOptions(int argc, char** argv);
 // Processes frames of in into out; context is the caller's.
 using ProcessCall = void (*)(void* context, float** in, float** out, int frames);
 
+// The share of one CPU core, in percent, that one instance costing
+// nsPerFrame takes while a host runs it at 48 kHz.
+constexpr double cpuPercentAt48k(double nsPerFrame) { return nsPerFrame * 48000.0 * 1e-9 * 100.0; }
+
 struct Timing {
     double subject = 1e30;
     double baseline = 1e30;

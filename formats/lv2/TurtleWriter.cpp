@@ -13,7 +13,8 @@ constexpr const char* kPrefixes = "@prefix doap: <http://usefulinc.com/ns/doap#>
                                   "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                                   "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
                                   "@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
+                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                  "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
 
 constexpr const char* kLicence = "http://opensource.org/licenses/MIT";
 constexpr const char* kPluginComment =

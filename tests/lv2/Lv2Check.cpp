@@ -35,8 +35,8 @@ int signal(int argc, char** argv)
 {
     if (argc != 4)
         return usage();
-    const WavFile stereo = makeTestSignal();
-    WavFile mono = stereo;
+    const Recording stereo = makeTestSignal();
+    Recording mono = stereo;
     mono.channels = 1;
     mono.samples.resize(1);
     std::string error = stereo.save(argv[2]);
@@ -49,7 +49,7 @@ int signal(int argc, char** argv)
 }
 
 // Frames of a that differ from b in any channel, to the bit; -1 when their shapes differ.
-long differingFrames(const WavFile& a, const WavFile& b, long& first)
+long differingFrames(const Recording& a, const Recording& b, long& first)
 {
     if (a.channels != b.channels || a.frames() != b.frames() || a.sampleRate != b.sampleRate)
         return -1;
@@ -71,7 +71,7 @@ int same(int argc, char** argv)
 {
     if (argc != 5)
         return usage();
-    WavFile in, a, b;
+    Recording in, a, b;
     std::string error = in.load(argv[2]);
     if (error.empty())
         error = a.load(argv[3]);

@@ -24,5 +24,6 @@ void implodeDisplay(float value, char* text);
 
 void leapToText(float value, char* text);
 void polarizeToText(float value, char* text);
-// The flip gain in words, as generic host panels label polarize.
+// The flip gain, short enough for generic host panels to label polarize's
+// points side by side: "+1" ... "silent" ... "-1".
 void flipGainText(float value, char* text);

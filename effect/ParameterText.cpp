@@ -67,5 +67,5 @@ void flipGainText(float value, char* text)
     if (gain == 0.0f)
         std::snprintf(text, kEditorTextSize, "silent");
     else
-        std::snprintf(text, kEditorTextSize, "%+g", static_cast<double>(gain));
+        std::snprintf(text, kEditorTextSize, "gain %+g", static_cast<double>(gain));
 }

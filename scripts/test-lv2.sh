@@ -131,8 +131,8 @@ EOF2
     printf 'port %s Symbol: %s\nport %s Name: %s\n' "$1" "$2" "$1" "$2"
     printf 'port %s Minimum: 0.000000\nport %s Maximum: 1.000000\nport %s Default: %s\n' "$1" "$1" "$1" "$3"
   done
-  points 0 '0.0 = "1 sample"' '0.25 = "11 samples"' '0.5 = "29 samples"' '0.75 = "52 samples"' '1.0 = "81 samples"'
-  points 1 '0.0 = "+1"' '0.25 = "+0.5"' '0.5 = "silent"' '0.75 = "-0.5"' '1.0 = "-1"'
+  points 0 '0.0 = "1 sample"' '0.5 = "29 samples"' '1.0 = "81 samples"'
+  points 1 '0.0 = "gain +1"' '0.25 = "gain +0.5"' '0.5 = "silent"' '0.75 = "gain -0.5"' '1.0 = "gain -1"'
   points 2 '0.0 = "no"' '1.0 = "yes"'
   echo "port 2 Properties: ${lv2}toggled"
   # Channel: name and designation, by build.

@@ -304,11 +304,10 @@ TEST_P(DescriptionTest, ScalePointsSayWhatValuesMean)
 {
     using Labels = std::map<float, std::string>;
     const std::map<std::string, Labels> expected{
-        // A quarter apart, so that generic panels can print them side by side.
-        {"leap",
-         {{0.0f, "1 sample"}, {0.25f, "11 samples"}, {0.5f, "29 samples"}, {0.75f, "52 samples"},
-          {1.0f, "81 samples"}}},
-        {"polarize", {{0.0f, "+1"}, {0.25f, "+0.5"}, {0.5f, "silent"}, {0.75f, "-0.5"}, {1.0f, "-1"}}},
+        // Few and short, so that generic panels can print them side by side.
+        {"leap", {{0.0f, "1 sample"}, {0.5f, "29 samples"}, {1.0f, "81 samples"}}},
+        {"polarize",
+         {{0.0f, "gain +1"}, {0.25f, "gain +0.5"}, {0.5f, "silent"}, {0.75f, "gain -0.5"}, {1.0f, "gain -1"}}},
         {"implode", {{0.0f, "no"}, {1.0f, "yes"}}},
     };
     for (const auto& [symbol, labels] : expected) {

@@ -64,12 +64,14 @@ lilv_quiet() {
 # files DIR: every file under DIR, relative, sorted.
 files() { (cd "$1" && find . -type f | sed 's|^\./||' | sort); }
 
-expected_files() { # PREFIX-RELATIVE FOLDERS LV2 VST
-  local variant
+expected_files() { # LV2-FOLDER VST-FOLDER, relative
+  local variant file
   for variant in mono stereo; do
-    printf '%s/flickwise_%s.lv2/%s\n' "$1" $variant flickwise.so flickwise.ttl manifest.ttl presets.ttl
+    for file in flickwise.so flickwise.ttl manifest.ttl presets.ttl; do
+      echo "$1/flickwise_$variant.lv2/$file"
+    done
   done
-  printf '%s/flickwise_%s.so\n' "$2" mono "$2" stereo
+  for variant in mono stereo; do echo "$2/flickwise_$variant.so"; done
 }
 
 lilv_quiet dist "$dist/lv2"

@@ -2,11 +2,10 @@
 
 #include "IdleClock.h"
 #include "gui/Frame.h"
+#include "gui/SystemServices.h"
 #include "vst/AudioEffect.h"
 
 #include <atomic>
-
-#include <ole2.h>
 
 namespace {
 
@@ -33,14 +32,15 @@ struct HostIdleScope {
 
 } // namespace
 
-EditorBase::EditorBase(AudioEffect* effect)
-    : AEffEditor(effect), rect(), frame(nullptr), lastIdleTicks(0), inHostIdle(false), oleInitialised(false)
+EditorBase::EditorBase(AudioEffect* effect, EditHost* host)
+    : AEffEditor(effect), rect(), frame(nullptr), lastIdleTicks(0), inHostIdle(false), guiThreadEntered(false),
+      effectHost(effect), editHost(host ? host : effect ? &effectHost : nullptr)
 {
     if (effect)
         effect->setEditor(this);
     systemWindow = nullptr;
     lastIdleTicks = idleClock().ticks();
-    oleInitialised = SUCCEEDED(OleInitialize(nullptr));
+    guiThreadEntered = enterGuiThread();
 }
 
 EditorBase::~EditorBase()
@@ -49,8 +49,7 @@ EditorBase::~EditorBase()
     // outlive the code of its window procedure.
     delete frame;
     frame = nullptr;
-    if (oleInitialised)
-        OleUninitialize();
+    leaveGuiThread(guiThreadEntered);
 }
 
 bool EditorBase::getRect(ERect** out)
@@ -74,8 +73,10 @@ void EditorBase::idle()
         return;
     if (updateFlag.exchange(0, std::memory_order_relaxed))
         update();
-    if (frame)
+    if (frame) {
+        frame->dispatchEvents();
         frame->redrawDirtyViews();
+    }
 }
 
 bool EditorBase::setKnobMode(VstInt32 value)
@@ -112,13 +113,11 @@ void EditorBase::idleWhileTracking()
         if (elapsedSince(lastIdleTicks, now) < kHostIdleInterval)
             return;
     }
-    MSG message;
-    if (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-        DispatchMessageA(&message);
+    dispatchWaitingPaint();
     lastIdleTicks = now;
     HostIdleScope scope(inHostIdle);
-    if (effect)
-        effect->masterIdle();
+    if (editHost)
+        editHost->hostIdle();
 }
 
 void EditorBase::pause(uint32_t milliseconds) { idleClock().sleep(milliseconds); }

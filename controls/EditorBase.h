@@ -3,6 +3,7 @@
 // setParameter, which runs on whichever thread set the parameter.
 #pragma once
 
+#include "EffectEditHost.h"
 #include "vst/AEffEditor.h"
 
 #include <cstdint>
@@ -11,7 +12,9 @@ class Frame;
 
 class EditorBase : public AEffEditor {
 public:
-    explicit EditorBase(AudioEffect* effect);
+    // The host is the effect's (VST 2) unless another is given (the LV2 UI,
+    // which has no effect); it must outlive the editor.
+    explicit EditorBase(AudioEffect* effect, EditHost* host = nullptr);
     ~EditorBase() override;
 
     bool getRect(ERect** rect) override;
@@ -28,6 +31,7 @@ public:
 
     Frame* getFrame() const { return frame; }
     AudioEffect* getEffect() const { return effect; }
+    EditHost* getEditHost() const { return editHost; }
     bool isInHostIdle() const { return inHostIdle; }
     static VstInt32 knobMode();
 
@@ -36,7 +40,9 @@ protected:
     Frame* frame;
     uint32_t lastIdleTicks;
     bool inHostIdle;
-    // OleInitialize must be balanced only when it succeeded: a thread that the
-    // host had already set up for another apartment keeps its COM state.
-    bool oleInitialised;
+    // Whether enterGuiThread set this thread up (OLE on Windows) and the
+    // destructor must undo it.
+    bool guiThreadEntered;
+    EffectEditHost effectHost;
+    EditHost* editHost;
 };

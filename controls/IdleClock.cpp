@@ -1,12 +1,8 @@
 #include "IdleClock.h"
 
-#include <windows.h>
+#include "gui/SystemServices.h"
 
 namespace {
-
-uint32_t systemTicks() { return GetTickCount(); }
-
-void systemSleep(uint32_t milliseconds) { Sleep(milliseconds); }
 
 constexpr IdleClock systemClock{systemTicks, systemSleep};
 const IdleClock* current = &systemClock;

@@ -135,7 +135,8 @@ void VerticalFader::notifyIfChanged(Canvas* canvas)
         listener->valueChanged(canvas, this);
 }
 
-// GUI thread, inside the button-down message; returns when the left button is up.
+// GUI thread, inside the button-down message. On Windows it returns when the
+// left button is up; on X11 at once, and the drag goes on in trackMouse.
 void VerticalFader::mouseDown(Canvas* canvas, Point& where)
 {
     if (!mouseEnabled || !canvas)
@@ -156,29 +157,56 @@ void VerticalFader::mouseDown(Canvas* canvas, Point& where)
 
 void VerticalFader::track(Canvas* canvas, Point& where, int32_t anchor, int32_t buttons)
 {
-    const float travel = static_cast<float>(static_cast<int64_t>(maxPos) - minPos);
-    float fineBase = value;
-    int32_t remembered = buttons;
+    dragAnchor = anchor;
+    fineBase = value;
+    rememberedButtons = buttons;
     if (frame)
         frame->beginParameterEdit(tag);
+    if (canvas->followsDragsByEvents()) {
+        // The press is the first pass; the window's moves and release bring the rest.
+        if (trackMouse(canvas, where, canvas->pollMouseButtons()) && frame)
+            frame->followDrag(this);
+        return;
+    }
     for (int32_t state = canvas->pollMouseButtons(); state & buttonLeft; state = canvas->pollMouseButtons()) {
-        // Shift newly down fixes the base where the value is, so the handle does not jump.
-        if (state != remembered && (state & keyShift)) {
-            remembered = state;
-            fineBase = value;
-        } else if (!(state & keyShift)) {
-            fineBase = value;
-        }
-        const double fraction = (static_cast<double>(where.y) - anchor) / travel;
-        double next = (style & StyleMinAtBottom) ? 1.0 - fraction : fraction;
-        if (state & keyShift)
-            next = fineBase + (next - fineBase) / fineDivisor;
-        value = toFloat(next);
-        clampValue();
-        notifyIfChanged(canvas);
+        trackStep(canvas, where, state);
         canvas->pollMousePosition(where);
         idleWhileTracking();
     }
+    endDrag();
+}
+
+bool VerticalFader::trackMouse(Canvas* canvas, Point& where, int32_t buttons)
+{
+    if (!(buttons & buttonLeft) || !canvas) {
+        endDrag();
+        return false;
+    }
+    trackStep(canvas, where, buttons);
+    return true;
+}
+
+void VerticalFader::trackStep(Canvas* canvas, const Point& where, int32_t state)
+{
+    // Shift newly down fixes the base where the value is, so the handle does not jump.
+    if (state != rememberedButtons && (state & keyShift)) {
+        rememberedButtons = state;
+        fineBase = value;
+    } else if (!(state & keyShift)) {
+        fineBase = value;
+    }
+    const float travel = static_cast<float>(static_cast<int64_t>(maxPos) - minPos);
+    const double fraction = (static_cast<double>(where.y) - dragAnchor) / travel;
+    double next = (style & StyleMinAtBottom) ? 1.0 - fraction : fraction;
+    if (state & keyShift)
+        next = fineBase + (next - fineBase) / fineDivisor;
+    value = toFloat(next);
+    clampValue();
+    notifyIfChanged(canvas);
+}
+
+void VerticalFader::endDrag()
+{
     if (frame)
         frame->endParameterEdit(tag);
 }

@@ -21,6 +21,7 @@ public:
     void draw(Canvas* canvas) override;
     void mouseDown(Canvas* canvas, Point& where) override;
     bool wheelTurned(Canvas* canvas, Point& where, float distance) override;
+    bool trackMouse(Canvas* canvas, Point& where, int32_t buttons) override;
 
     virtual void setTransparentHandle(bool on);
     virtual void setClickAnywhere(bool on);
@@ -56,5 +57,15 @@ protected:
 private:
     bool findAnchor(const Point& where, int32_t& anchor) const;
     void track(Canvas* canvas, Point& where, int32_t anchor, int32_t buttons);
+    // One pass of a drag with the buttons held at this moment: the same whether
+    // a polling loop or the window's events drive it.
+    void trackStep(Canvas* canvas, const Point& where, int32_t buttons);
+    void endDrag();
     void notifyIfChanged(Canvas* canvas);
+
+    // The drag in progress: where the fraction is 0, the fine base and the
+    // buttons remembered for it.
+    int32_t dragAnchor = 0;
+    float fineBase = 0.0f;
+    int32_t rememberedButtons = 0;
 };

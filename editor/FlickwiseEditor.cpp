@@ -8,13 +8,9 @@
 #include "effect/ParameterTable.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
-#include "vst/AudioEffect.h"
 
 #include <new>
 #include <utility>
-
-#include <windows.h>
-
 
 // The displays hand the parameter texts a buffer of their own size.
 static_assert(ValueDisplay::kTextSize == kEditorTextSize, "display texts and their buffer agree");
@@ -80,8 +76,8 @@ void drop(Bitmap*& picture)
 
 } // namespace
 
-FlickwiseEditor::FlickwiseEditor(AudioEffect* effect)
-    : EditorBase(effect),
+FlickwiseEditor::FlickwiseEditor(AudioEffect* effect, EditHost* host)
+    : EditorBase(effect, host),
       leapFader(nullptr),
       polarizeFader(nullptr),
       implodeButton(nullptr),
@@ -115,9 +111,15 @@ bool FlickwiseEditor::open(void* ptr)
     EditorBase::open(ptr);
     loadPictures();
     const Rect whole{0, 0, widthOf(backgroundPicture), heightOf(backgroundPicture)};
-    frame = new (std::nothrow) Frame(whole, static_cast<HWND>(ptr), this);
+    frame = new (std::nothrow) Frame(whole, nativeWindowFromHost(ptr), this);
     if (!frame) {
         releasePictures();
+        return false;
+    }
+    // A parent was given but no window could be made in it (on X11: no server,
+    // or no such window): nothing is open, and the host is told so.
+    if (ptr && !frame->getWindow()) {
+        close();
         return false;
     }
     frame->setBackground(backgroundPicture);
@@ -212,7 +214,7 @@ void FlickwiseEditor::addControls()
     frame->addView(polarizeDisplay);
 }
 
-float FlickwiseEditor::parameter(int32_t index) const { return effect ? effect->getParameter(index) : 0.0f; }
+float FlickwiseEditor::parameter(int32_t index) const { return editHost ? editHost->parameterValue(index) : 0.0f; }
 
 void FlickwiseEditor::setParameter(VstInt32 index, float)
 {
@@ -235,8 +237,8 @@ void FlickwiseEditor::valueChanged(Canvas* canvas, Control* control)
         return;
     const int32_t tag = control->getTag();
     if (parameterInfo(tag)) {
-        if (effect)
-            effect->setParameterAutomated(tag, control->getValue());
+        if (editHost)
+            editHost->setParameterValue(tag, control->getValue());
     } else if (tag != kLinkTag) {
         return;
     }

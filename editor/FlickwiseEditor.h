@@ -28,7 +28,8 @@ inline constexpr const char* kHomePageUrl = kHomePage;
 class FlickwiseEditor : public EditorBase, public ValueListener {
 public:
     // GUI thread (the effect's constructor): loads the background, which fixes the rectangle.
-    explicit FlickwiseEditor(AudioEffect* effect);
+    // The host is the effect's unless another is given (see EditorBase).
+    explicit FlickwiseEditor(AudioEffect* effect, EditHost* host = nullptr);
     ~FlickwiseEditor() override;
 
     // GUI thread. A second open without a close closes first.
@@ -48,7 +49,7 @@ public:
     Bitmap* getBackgroundPicture() const { return backgroundPicture; }
 
 private:
-    // The effect's stored value; 0 for an editor made without an effect.
+    // The host's stored value; 0 for an editor made without a host.
     float parameter(int32_t index) const;
     void loadPictures();
     void releasePictures();

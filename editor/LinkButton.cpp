@@ -2,10 +2,10 @@
 
 #include "gui/Bitmap.h"
 #include "gui/Canvas.h"
+#include "gui/Frame.h"
+#include "gui/SystemServices.h"
 
 #include <new>
-
-#include <shellapi.h>
 
 namespace {
 
@@ -46,6 +46,8 @@ void LinkButton::setUrl(const char* text)
 
 bool LinkButton::isPressed() { return pressed; }
 
+bool LinkButton::isLink() { return true; }
+
 // GUI thread.
 void LinkButton::draw(Canvas* canvas)
 {
@@ -65,10 +67,11 @@ void LinkButton::draw(Canvas* canvas)
 void LinkButton::openUrl()
 {
     if (url && url[0])
-        ShellExecuteA(nullptr, "open", url, nullptr, nullptr, SW_SHOWNORMAL);
+        openAddress(url);
 }
 
-// GUI thread, inside the button-down message; returns when the left button is up.
+// GUI thread, inside the button-down message. On Windows it returns when the
+// left button is up; on X11 at once, and the release comes to trackMouse.
 void LinkButton::mouseDown(Canvas* canvas, Point&)
 {
     if (!isMouseEnabled() || !canvas || !(canvas->pollMouseButtons() & buttonLeft))
@@ -79,11 +82,32 @@ void LinkButton::mouseDown(Canvas* canvas, Point&)
     openUrl();
     if (listener)
         listener->valueChanged(canvas, this);
+    if (canvas->followsDragsByEvents()) {
+        if (frame)
+            frame->followDrag(this);
+        else
+            letGo(canvas);
+        return;
+    }
     bool held;
     do {
         held = (canvas->pollMouseButtons() & buttonLeft) != 0;
         idleWhileTracking();
     } while (held);
+    letGo(canvas);
+}
+
+// The pointer's position does not matter: letting go anywhere ends the press.
+bool LinkButton::trackMouse(Canvas* canvas, Point&, int32_t buttons)
+{
+    if (buttons & buttonLeft)
+        return true;
+    letGo(canvas);
+    return false;
+}
+
+void LinkButton::letGo(Canvas* canvas)
+{
     pressed = false;
     value = 0.0f;
     draw(canvas);

@@ -16,12 +16,18 @@ public:
 
     void draw(Canvas* canvas) override;
     void mouseDown(Canvas* canvas, Point& where) override;
+    bool trackMouse(Canvas* canvas, Point& where, int32_t buttons) override;
+    bool isLink() override;
 
     virtual const char* getUrl();
     virtual void setUrl(const char* text);
     virtual bool isPressed();
 
     void openUrl();
+
+private:
+    // The release: the normal picture again, and the listener told.
+    void letGo(Canvas* canvas);
 
 protected:
     bool pressed;

@@ -114,7 +114,8 @@ int32_t StateButton::stepped(int32_t from, int32_t step) const
     return static_cast<int32_t>(next);
 }
 
-// GUI thread, inside the button-down message; returns when the buttons are up.
+// GUI thread, inside the button-down message. On Windows it returns when the
+// buttons are up; on X11 at once, and the drag goes on in trackMouse.
 void StateButton::mouseDown(Canvas* canvas, Point& where)
 {
     if (!isMouseEnabled() || !canvas) {
@@ -131,34 +132,74 @@ void StateButton::mouseDown(Canvas* canvas, Point& where)
         pressed = false; // the middle button alone
         return;
     }
-    const int32_t startState = state;
-    bool tracked = false;
-    if (canvas->pollMouseButtons() != 0) {
-        tracked = true;
-        if (frame)
-            frame->beginParameterEdit(tag);
-        do {
-            if (size.contains(where)) {
-                setState(stepped(startState, step));
-                setPressed(true);
-            } else {
-                setState(startState);
-                setPressed(false);
-            }
-            if (state != lastState && listener)
-                listener->valueChanged(canvas, this);
-            canvas->pollMousePosition(where);
-            idleWhileTracking();
-            lastState = state;
-            lastPressed = pressed;
-        } while (canvas->pollMouseButtons() & (buttonLeft | buttonRight));
-        if (frame)
-            frame->endParameterEdit(tag);
-    } else {
+    dragStartState = state;
+    dragStep = step;
+    const int32_t held = canvas->pollMouseButtons();
+    if (held == 0) {
         setState(stepped(state, step));
+        draw(canvas);
+        setPressed(false);
+        if (state != dragStartState && listener)
+            listener->valueChanged(canvas, this);
+        return;
     }
+    if (frame)
+        frame->beginParameterEdit(tag);
+    if (canvas->followsDragsByEvents()) {
+        // The press is the first pass; the window's moves and release bring the rest.
+        trackStep(canvas, where);
+        if (frame)
+            frame->followDrag(this);
+        else
+            endDrag(canvas);
+        return;
+    }
+    do {
+        trackStep(canvas, where);
+        canvas->pollMousePosition(where);
+        idleWhileTracking();
+        lastState = state;
+        lastPressed = pressed;
+    } while (canvas->pollMouseButtons() & (buttonLeft | buttonRight));
+    endDrag(canvas);
+}
+
+void StateButton::trackStep(Canvas* canvas, const Point& where)
+{
+    if (size.contains(where)) {
+        setState(stepped(dragStartState, dragStep));
+        setPressed(true);
+    } else {
+        setState(dragStartState);
+        setPressed(false);
+    }
+    if (state != lastState && listener)
+        listener->valueChanged(canvas, this);
+}
+
+// The release: the listener has heard every change already; the pressed image
+// of the new state shows once, and the next update shows it not pressed.
+void StateButton::endDrag(Canvas* canvas)
+{
+    if (frame)
+        frame->endParameterEdit(tag);
     draw(canvas);
     setPressed(false);
-    if (!tracked && state != startState && listener)
-        listener->valueChanged(canvas, this);
+}
+
+// A move carries the preview on; a release ends it. The press itself has had its pass.
+bool StateButton::trackMouse(Canvas* canvas, Point& where, int32_t buttons)
+{
+    lastState = state;
+    lastPressed = pressed;
+    if (!(buttons & (buttonLeft | buttonRight))) {
+        if (canvas)
+            endDrag(canvas);
+        else if (frame)
+            frame->endParameterEdit(tag);
+        return false;
+    }
+    if (canvas)
+        trackStep(canvas, where);
+    return true;
 }

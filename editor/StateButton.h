@@ -22,6 +22,7 @@ public:
     void setDirty(bool dirty) override;
     void setValue(float value) override;
     float getValue() override;
+    bool trackMouse(Canvas* canvas, Point& where, int32_t buttons) override;
 
     virtual bool isPressed();
     virtual void setPressed(bool on);
@@ -46,4 +47,12 @@ protected:
 
 private:
     int32_t stepped(int32_t from, int32_t step) const;
+    // One pass while a button is held: preview the next state on the button,
+    // the start state off it; the same for a polling loop and for events.
+    void trackStep(Canvas* canvas, const Point& where);
+    void endDrag(Canvas* canvas);
+
+    // The drag in progress: the state it started from and its step.
+    int32_t dragStartState = 0;
+    int32_t dragStep = 0;
 };

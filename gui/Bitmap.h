@@ -1,11 +1,11 @@
-// A bitmap resource of this module, shared by reference count, drawn opaque or
-// with the white key colour left out. GUI thread only.
+// One of the editor's pictures, by its resource ID, shared by reference count,
+// drawn opaque or with the white key colour left out. On Windows it is a bitmap
+// resource of this module; on X11 the same BMP file, embedded in the library at
+// build time. GUI thread only.
 #pragma once
 
-#include "GdiObject.h"
 #include "GuiTypes.h"
-
-#include <windows.h>
+#include "NativeTypes.h"
 
 class Canvas;
 
@@ -27,9 +27,9 @@ public:
     int32_t getResourceId() const { return resourceId; }
     int32_t getWidth() const { return width; }
     int32_t getHeight() const { return height; }
-    // The GDI image (none when loading failed) and the mask (none before the first masked draw).
-    HBITMAP getImage() const { return image.as<HBITMAP>(); }
-    HBITMAP getMask() const { return mask.as<HBITMAP>(); }
+    // The back end's image (none when loading failed) and mask (none before the first masked draw).
+    NativeImage getImage() const;
+    NativeImage getMask() const;
 
 private:
     ~Bitmap();
@@ -38,9 +38,5 @@ private:
     int32_t refCount;
     int32_t width;
     int32_t height;
-    GdiObject image;
-    GdiObject mask;
+    BitmapNative native;
 };
-
-// A monochrome bitmap of image's size: 1 exactly where image has the key colour.
-HBITMAP buildMask(HDC deviceContext, HBITMAP image, Colour key);

@@ -1,18 +1,18 @@
-// A drawing context over one GDI device context, alive for one message or idle
-// call. It owns the pens, brushes and fonts it makes, never the device context,
-// and selects back what it found there when it goes. GUI thread only.
+// A drawing context over one device context of the back end (a GDI device
+// context on Windows, a drawable of the editor's own Display on X11), alive
+// for one message, event or idle call. It owns the pens, brushes and fonts it
+// makes, never the device context, and puts back what it found there when it
+// goes. GUI thread only.
 #pragma once
 
-#include "GdiObject.h"
 #include "GuiTypes.h"
-
-#include <windows.h>
+#include "NativeTypes.h"
 
 class Frame;
 
 class Canvas {
 public:
-    Canvas(Frame* frame, HDC deviceContext, HWND window);
+    Canvas(Frame* frame, NativeContext deviceContext, NativeWindow window);
     virtual ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -30,23 +30,31 @@ public:
 
     // The state at this moment, not that of the message that started a gesture,
     // so a view can run its own drag loop by polling.
-    // Read through MouseInput (gui/MouseInput.h), the system's state unless a test
-    // installed its own readers.
+    // On Windows read through MouseInput (gui/win32/MouseInput.h), the system's
+    // state unless a test installed its own readers. On X11 the moment is that of
+    // the event the canvas was made for, or the server's pointer state without one.
     int32_t pollMouseButtons();
     // A failed cursor read leaves out as it was.
     void pollMousePosition(Point& out);
 
-    HDC getDeviceContext() const;
-    HWND getWindow() const;
+    // Whether a drag is followed through the window's events (X11: the host's
+    // thread must never be held in a loop of ours) rather than by polling in a
+    // loop inside the press (Windows).
+    bool followsDragsByEvents() const;
+
+    NativeContext getDeviceContext() const;
+    NativeWindow getWindow() const;
     Frame* getFrame() const;
+    // The back end's part, for the back end's own classes.
+    CanvasNative& getNative() { return native; }
 
 protected:
     // Makes a pen of the current style, width and colour and selects it.
     void makePen();
 
     Point windowOrigin;
-    HDC deviceContext;
-    HWND window;
+    NativeContext deviceContext;
+    NativeWindow window;
     Frame* frame;
     int32_t fontSize;
     FontId fontId;
@@ -55,13 +63,6 @@ protected:
     Colour penColour;
     Colour fillColour;
     LinePattern linePattern;
-    // Made by this canvas and deleted with it, after what it found was selected back.
-    GdiObject brush;
-    GdiObject pen;
-    GdiObject font;
-    // Found in the device context and selected back on destruction; not owned.
-    HGDIOBJ savedBrush;
-    HGDIOBJ savedPen;
-    HGDIOBJ savedFont;
-    int32_t penStyle;
+    // The back end's own: what this canvas made and what it found and puts back.
+    CanvasNative native;
 };

@@ -3,26 +3,25 @@
 
 #include "GuiTypes.h"
 
-#include <windows.h>
-
 #include <cstdint>
 
 struct FontSpec {
     const char* face;
     int32_t defaultSize; // pixels
     bool alwaysBold;
-    BYTE pitchAndFamily;
+    // Swiss with variable pitch, or decorative with the default pitch.
+    bool decorative;
 };
 
 constexpr FontSpec kFontTable[] = {
-    {"Arial", 12, true, VARIABLE_PITCH | FF_SWISS},   // fontArial12Bold
-    {"Arial", 18, false, VARIABLE_PITCH | FF_SWISS},  // fontArial18
-    {"Arial", 14, false, VARIABLE_PITCH | FF_SWISS},  // fontArial14
-    {"Arial", 12, false, VARIABLE_PITCH | FF_SWISS},  // fontArial12
-    {"Arial", 11, false, VARIABLE_PITCH | FF_SWISS},  // fontArial11
-    {"Arial", 10, false, VARIABLE_PITCH | FF_SWISS},  // fontArial10
-    {"Arial", 9, false, VARIABLE_PITCH | FF_SWISS},   // fontArial9
-    {"Symbol", 13, false, DEFAULT_PITCH | FF_DECORATIVE}, // fontSymbol13
+    {"Arial", 12, true, false},   // fontArial12Bold
+    {"Arial", 18, false, false},  // fontArial18
+    {"Arial", 14, false, false},  // fontArial14
+    {"Arial", 12, false, false},  // fontArial12
+    {"Arial", 11, false, false},  // fontArial11
+    {"Arial", 10, false, false},  // fontArial10
+    {"Arial", 9, false, false},   // fontArial9
+    {"Symbol", 13, false, true}, // fontSymbol13
 };
 
 constexpr int32_t kFontCount = static_cast<int32_t>(sizeof kFontTable / sizeof kFontTable[0]);

@@ -1,14 +1,9 @@
+// The view list and the routing of input to it, the same on every back end.
 #include "Frame.h"
 
 #include "Bitmap.h"
 #include "Canvas.h"
-#include "DisplayDC.h"
-#include "DropTarget.h"
-#include "MouseInput.h"
-#include "WindowClass.h"
 #include "controls/EditorBase.h"
-#include "module/ModuleInstance.h"
-#include "vst/AudioEffect.h"
 
 #include <cstdint>
 #include <limits>
@@ -18,81 +13,14 @@ namespace {
 
 constexpr int32_t kViewListGrowth = 10;
 
-LPCSTR systemCursorOf(CursorShape shape)
-{
-    switch (shape) {
-    case cursorWait:
-        return IDC_WAIT;
-    case cursorResizeLeftRight:
-        return IDC_SIZEWE;
-    case cursorResizeUpDown:
-        return IDC_SIZENS;
-    case cursorMove:
-        return IDC_SIZEALL;
-    case cursorResizeNeSw:
-        return IDC_SIZENESW;
-    case cursorResizeNwSe:
-        return IDC_SIZENWSE;
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
-Frame::Frame(const Rect& size, HWND parentWindow, EditorBase* editor)
+Frame::Frame(const Rect& size, NativeWindow parentWindow, EditorBase* editor)
     : View(size), editor(editor), parentWindow(parentWindow), background(), views(nullptr), viewCount(0),
-      viewCapacity(0), awaitingFirstPaint(true), windowAlive(true), dropEnabled(false), window(nullptr),
-      savedCursor(nullptr), dropTarget(nullptr), classRegistered(false)
+      viewCapacity(0), awaitingFirstPaint(true), windowAlive(true), dropEnabled(false), window(),
+      dragView(nullptr), native()
 {
     createWindow(parentWindow);
-}
-
-Frame::~Frame()
-{
-    setCursorShape(cursorNormal);
-    setDropEnabled(false);
-    removeAllViews(true);
-    background.reset();
-    if (window) {
-        // Unhooked first, so the window procedure no longer finds this Frame.
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        DestroyWindow(window);
-        window = nullptr;
-    }
-    if (classRegistered) {
-        classRegistered = false;
-        unregisterWindowClass();
-    }
-}
-
-bool Frame::createWindow(HWND parent)
-{
-    if (!parent || window)
-        return false;
-    registerWindowClass();
-    classRegistered = true;
-    window = CreateWindowExA(0, windowClassName(), "Window", WS_CHILD | WS_VISIBLE, 0, 0, size.width(),
-                             size.height(), parent, nullptr, moduleInstance, nullptr);
-    if (!window) {
-        // Nothing to undo later for a window that never existed.
-        classRegistered = false;
-        unregisterWindowClass();
-        return false;
-    }
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    setDropEnabled(true);
-    return true;
-}
-
-void Frame::windowDestroyed()
-{
-    windowAlive = false;
-    parentWindow = nullptr;
-    // The registration must go while the window still exists, or OLE keeps the
-    // target (and its pointer to us) for good.
-    setDropEnabled(false);
-    window = nullptr;
 }
 
 void Frame::draw(Canvas* canvas)
@@ -147,18 +75,6 @@ bool Frame::receiveDrop(char** items, int32_t count, DropKind kind, Point& where
     return false;
 }
 
-bool Frame::wheelTurned(Canvas*, Point&, float distance)
-{
-    View* view = getViewUnderMouse();
-    if (!view || !window)
-        return false;
-    DisplayDC windowDC(window);
-    Canvas canvas(this, windowDC.get(), window);
-    Point where;
-    getMousePosition(where);
-    return view->wheelTurned(&canvas, where, distance);
-}
-
 bool Frame::addView(View* view)
 {
     if (!view || containsView(view))
@@ -191,6 +107,8 @@ bool Frame::removeView(View* view, const bool& release)
             views[kept++] = entry;
             continue;
         }
+        if (entry == dragView)
+            dragView = nullptr;
         entry->removedFrom(this);
         if (release)
             entry->release();
@@ -210,6 +128,7 @@ bool Frame::removeAllViews(const bool& release)
     views = nullptr;
     viewCount = 0;
     viewCapacity = 0;
+    dragView = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         View* view = list[i];
         list[i] = nullptr;
@@ -229,27 +148,6 @@ bool Frame::containsView(View* view)
     return false;
 }
 
-void Frame::redrawNow(View* view)
-{
-    if (!window)
-        return;
-    DisplayDC windowDC(window);
-    Canvas canvas(this, windowDC.get(), window);
-    if (view && containsView(view))
-        view->draw(&canvas);
-    else
-        draw(&canvas);
-}
-
-void Frame::redrawDirtyViews()
-{
-    if (!windowAlive || awaitingFirstPaint || !window || !hasDirtyView())
-        return;
-    DisplayDC windowDC(window);
-    Canvas canvas(this, windowDC.get(), window);
-    redrawIfDirty(&canvas);
-}
-
 bool Frame::hasDirtyView()
 {
     if (isDirty())
@@ -267,14 +165,14 @@ void Frame::setBackground(Bitmap* newBackground)
 
 void Frame::beginParameterEdit(int32_t tag)
 {
-    if (editor && editor->getEffect())
-        editor->getEffect()->beginEdit(tag);
+    if (editor && editor->getEditHost())
+        editor->getEditHost()->beginGesture(tag);
 }
 
 bool Frame::endParameterEdit(int32_t tag)
 {
-    if (editor && editor->getEffect())
-        return editor->getEffect()->endEdit(tag);
+    if (editor && editor->getEditHost())
+        return editor->getEditHost()->endGesture(tag);
     return false;
 }
 
@@ -288,55 +186,4 @@ View* Frame::getViewUnderMouse()
     return nullptr;
 }
 
-bool Frame::getMousePosition(Point& out)
-{
-    POINT cursor{};
-    MouseInput::cursorPosition(cursor);
-    out = Point{static_cast<int32_t>(cursor.x), static_cast<int32_t>(cursor.y)};
-    RECT bounds;
-    if (window && GetWindowRect(window, &bounds)) {
-        out.x -= bounds.left;
-        out.y -= bounds.top;
-    }
-    return true;
-}
-
-void Frame::setCursorShape(CursorShape shape)
-{
-    if (!savedCursor)
-        savedCursor = GetCursor();
-    if (shape == cursorNormal) {
-        SetCursor(savedCursor);
-        return;
-    }
-    if (LPCSTR id = systemCursorOf(shape))
-        SetCursor(LoadCursorA(nullptr, id));
-}
-
-bool Frame::setDropEnabled(bool on)
-{
-    if (on == dropEnabled)
-        return true;
-    if (!window)
-        return false;
-    if (on) {
-        DropTarget* target = new (std::nothrow) DropTarget(this);
-        if (!target)
-            return false;
-        target->AddRef();
-        if (FAILED(RegisterDragDrop(window, target))) {
-            // OLE not initialised on this thread, or the window taken: no drops.
-            target->Release();
-            return true;
-        }
-        dropTarget = target;
-    } else {
-        // Cut off first: a drag in progress may still hold the target after this.
-        dropTarget->detach();
-        RevokeDragDrop(window);
-        dropTarget->Release();
-        dropTarget = nullptr;
-    }
-    dropEnabled = on;
-    return true;
-}
+void Frame::followDrag(View* view) { dragView = view && containsView(view) ? view : nullptr; }

@@ -1,20 +1,20 @@
 // The one view that owns a real window: a child window inside the host's,
 // a flat list of views over a background, and the routing of paint, clicks,
-// wheel and drops to them. GUI thread only.
+// wheel and drops to them. The list and the routing are shared (gui/Frame.cpp);
+// the window is the back end's (gui/win32/Frame.cpp, gui/x11/Frame.cpp).
+// GUI thread only.
 #pragma once
 
 #include "BitmapRef.h"
+#include "NativeTypes.h"
 #include "View.h"
 
-#include <windows.h>
-
 class Bitmap;
-class DropTarget;
 class EditorBase;
 
 class Frame : public View {
 public:
-    Frame(const Rect& size, HWND parentWindow, EditorBase* editor);
+    Frame(const Rect& size, NativeWindow parentWindow, EditorBase* editor);
     ~Frame() override;
 
     void draw(Canvas* canvas) override;
@@ -28,7 +28,7 @@ public:
     virtual bool removeAllViews(const bool& release);
     virtual bool containsView(View* view);
 
-    bool createWindow(HWND parent);
+    bool createWindow(NativeWindow parent);
     void redrawNow(View* view);
     void redrawDirtyViews();
     bool hasDirtyView();
@@ -38,27 +38,39 @@ public:
     View* getViewUnderMouse();
     bool getMousePosition(Point& out);
     void setCursorShape(CursorShape shape);
+    // Files and text dropped from the shell: Windows only; elsewhere it stays off.
     bool setDropEnabled(bool on);
+    // Handles the window system's events that wait for this Frame's window. On
+    // Windows the host's message loop delivers them to the window procedure, so
+    // there is nothing to do; on X11 the editor's own Display is read here.
+    void dispatchEvents();
+    // A view whose drag the window's events carry on from the press (see
+    // Canvas::followsDragsByEvents): its trackMouse gets every move and the
+    // release, until it answers false. None stops following.
+    void followDrag(View* view);
+    View* getDragView() const { return dragView; }
+    // The back end's: the child window is gone, whoever destroyed it.
+    void windowDestroyed();
 
     EditorBase* getEditor() const { return editor; }
     // None before creation and once the window is destroyed, whoever destroyed it.
-    HWND getWindow() const { return window; }
-    HWND getParentWindow() const { return parentWindow; }
+    NativeWindow getWindow() const { return window; }
+    NativeWindow getParentWindow() const { return parentWindow; }
     Bitmap* getBackground() const { return background.get(); }
     int32_t getViewCount() const { return viewCount; }
     View* getView(int32_t i) const { return i >= 0 && i < viewCount ? views[i] : nullptr; }
     bool isAwaitingFirstPaint() const { return awaitingFirstPaint; }
     bool isWindowAlive() const { return windowAlive; }
     bool isDropEnabled() const { return dropEnabled; }
+    // The back end's part, for the back end's own classes.
+    FrameNative& getNative() { return native; }
 
 private:
-    friend LRESULT CALLBACK windowProcedure(HWND, UINT, WPARAM, LPARAM);
-
-    // WM_DESTROY of the child window, whoever destroyed it.
-    void windowDestroyed();
+    // The back end's: the pointer moved to where, with no drag going on.
+    void pointLinks(Point where);
 
     EditorBase* editor;
-    HWND parentWindow;
+    NativeWindow parentWindow;
     BitmapRef background;
     View** views;
     int32_t viewCount;
@@ -66,12 +78,7 @@ private:
     bool awaitingFirstPaint;
     bool windowAlive;
     bool dropEnabled;
-    HWND window;
-    HCURSOR savedCursor;
-    // Our own reference to the registered target, so it can be cut off from this
-    // Frame before the registration goes, even if OLE still holds it.
-    DropTarget* dropTarget;
-    // Set while this Frame holds a class registration, which outlives a window
-    // that the host destroyed first.
-    bool classRegistered;
+    NativeWindow window;
+    View* dragView;
+    FrameNative native;
 };

@@ -13,9 +13,9 @@ public:
 
     void copyTo(Canvas* destination, Rect destinationRect, Point source);
 
-    HBITMAP getMemoryBitmap() const { return memoryBitmap.as<HBITMAP>(); }
+    NativeImage getMemoryBitmap() const;
 
 private:
-    GdiObject memoryBitmap;
+    OffscreenNative memoryBitmap;
     bool ownsBitmap;
 };

@@ -70,3 +70,7 @@ void View::release()
 void View::retain() { ++refCount; }
 
 int32_t View::getRefCount() { return refCount; }
+
+bool View::trackMouse(Canvas*, Point&, int32_t) { return false; }
+
+bool View::isLink() { return false; }

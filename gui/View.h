@@ -40,6 +40,13 @@ public:
     virtual void release();
     virtual void retain();
     virtual int32_t getRefCount();
+    // One step of a drag that the window's events carry on (Frame::followDrag):
+    // where and buttons are those of the move or release. Returns whether the
+    // drag goes on; a view that answers false has ended it.
+    virtual bool trackMouse(Canvas* canvas, Point& where, int32_t buttons);
+    // Whether the pointer over the view is the link cursor (a hand) where the
+    // back end shows one (X11); on Windows the class cursor stays.
+    virtual bool isLink();
 
     const Rect& getSize() const { return size; }
     Frame* getFrame() const { return frame; }

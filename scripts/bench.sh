@@ -12,7 +12,11 @@ win32=${FW_WIN32_BUILD:-build/win32}
 win64=${FW_WIN64_BUILD:-build/win64}
 for b in $(find "$native/bench" -type f -name 'bench_*' -perm -u+x 2>/dev/null | sort); do
   echo "== $b"
-  "$b"
+  case $b in
+    # The editor's benchmarks draw on an X server of their own.
+    *_x11) xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$b" ;;
+    *) "$b" ;;
+  esac
 done
 wine_benches=$( (find "$win32/bench" -type f -name 'bench_*.exe'; find "$win64/bench" -type f -name 'bench_effect.exe') 2>/dev/null | sort)
 if [ -n "$wine_benches" ]; then

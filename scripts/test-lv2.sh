@@ -123,6 +123,10 @@ plugin Data URIs: file://$dist/flickwise_$variant.lv2/manifest.ttl
 plugin Data URIs: file://$dist/flickwise_$variant.lv2/flickwise.ttl
 plugin Optional Features: ${lv2}hardRTCapable
 plugin Presets: vevuzu
+plugin UIs: http://www.grimbolt.example/plugins/flickwise/$variant#ui
+plugin UIs: Class:  http://lv2plug.in/ns/extensions/ui#X11UI
+plugin UIs: Binary: file://$dist/flickwise_$variant.lv2/flickwise_ui.so
+plugin UIs: Bundle: file://$dist/flickwise_$variant.lv2/
 EOF2
   for control in "0 leap 0.000000" "1 polarize 0.500000" "2 implode 0.000000"; do
     # shellcheck disable=SC2086

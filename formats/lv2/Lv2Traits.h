@@ -12,15 +12,19 @@ struct Lv2Traits {
     const BuildVariant& variant;
     const char* uri;
     const char* bundle;
+    // The editor's X11 UI: the plug-in's URI with "#ui".
+    const char* uiUri;
 };
 
 constexpr Lv2Traits kStereoLv2{kStereoVariant, "http://www.grimbolt.example/plugins/flickwise/stereo",
-                               "flickwise_stereo.lv2"};
+                               "flickwise_stereo.lv2", "http://www.grimbolt.example/plugins/flickwise/stereo#ui"};
 constexpr Lv2Traits kMonoLv2{kMonoVariant, "http://www.grimbolt.example/plugins/flickwise/mono",
-                             "flickwise_mono.lv2"};
+                             "flickwise_mono.lv2", "http://www.grimbolt.example/plugins/flickwise/mono#ui"};
 
-// The files inside a bundle.
+// The files inside a bundle. The UI has a library of its own, so that the
+// plug-in's needs no more than libc and libm.
 constexpr const char* kLv2Binary = "flickwise.so";
+constexpr const char* kLv2UiBinary = "flickwise_ui.so";
 constexpr const char* kLv2Description = "flickwise.ttl";
 constexpr const char* kLv2Presets = "presets.ttl";
 

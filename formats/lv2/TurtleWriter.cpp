@@ -16,6 +16,10 @@ constexpr const char* kPrefixes = "@prefix doap: <http://usefulinc.com/ns/doap#>
                                   "@prefix pg:   <http://lv2plug.in/ns/ext/port-groups#> .\n"
                                   "@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
+constexpr const char* kManifestPrefixes = "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+                                          "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                          "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                          "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
 constexpr const char* kPresetPrefixes = "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
                                         "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                                         "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
@@ -175,13 +179,37 @@ std::string presetUri(const Lv2Traits& traits) { return std::string("<") + trait
 
 } // namespace
 
+// The editor, an X11 UI in a library of its own: it must have the host's window
+// to live in, takes a size and gestures when offered, and draws on idle.
+std::string uiTurtle(const Lv2Traits& traits)
+{
+    std::string out = std::string("<") + traits.uiUri + ">\n\ta ui:X11UI ;\n";
+    out += std::string("\tui:binary <") + kLv2UiBinary + "> ;\n";
+    out += "\tlv2:requiredFeature ui:parent , ui:idleInterface ;\n";
+    out += "\tlv2:optionalFeature ui:resize , ui:touch ;\n";
+    out += "\tlv2:extensionData ui:idleInterface ;\n";
+    // Every control's value comes to the UI, from automation, presets or another UI.
+    const char* separator = "\tui:portNotification ";
+    for (const ParameterInfo& info : kParameters) {
+        out += separator;
+        out += std::string("[\n\t\tui:plugin <") + traits.uri + "> ;\n";
+        out += "\t\tlv2:symbol " + quoted(info.symbol) + " ;\n";
+        out += "\t\tui:protocol ui:floatProtocol\n\t]";
+        separator = " , ";
+    }
+    out += " .\n";
+    return out;
+}
+
 std::string manifestTurtle(const Lv2Traits& traits)
 {
-    std::string out = kPresetPrefixes;
+    std::string out = kManifestPrefixes;
     out += std::string("<") + traits.uri + ">\n\ta lv2:Plugin ;\n";
     out += std::string("\tlv2:binary <") + kLv2Binary + "> ;\n";
+    out += std::string("\tui:ui <") + traits.uiUri + "> ;\n";
     out += std::string("\trdfs:seeAlso <") + kLv2Description + "> .\n\n";
-    out += presetUri(traits) + "\n\ta pset:Preset ;\n";
+    out += uiTurtle(traits);
+    out += "\n" + presetUri(traits) + "\n\ta pset:Preset ;\n";
     out += std::string("\tlv2:appliesTo <") + traits.uri + "> ;\n";
     out += std::string("\trdfs:seeAlso <") + kLv2Presets + "> .\n";
     return out;

@@ -6,7 +6,7 @@
 #include "fixtures/RecordingHost.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
-#include "gui/MouseInput.h"
+#include "gui/win32/MouseInput.h"
 #include "tools/flickhost/window/InputSender.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "DropFixture.h"
 #include "TestDataObject.h"
 
-#include "gui/ResolveShortcut.h"
+#include "gui/win32/ResolveShortcut.h"
 
 #include <shlobj.h>
 

@@ -4,7 +4,7 @@
 
 #include "TestDataObject.h"
 #include "frame/FrameFixture.h"
-#include "gui/DropTarget.h"
+#include "gui/win32/DropTarget.h"
 #include "gui/Frame.h"
 
 #include <gtest/gtest.h>

@@ -134,7 +134,9 @@ TEST_F(EffectTest, ParametersChangeSafelyWhileProcessing)
             known = known || leap.period == gap;
         EXPECT_TRUE(known) << count << " gaps of " << gap << " frames between flips";
     }
-    EXPECT_LT(seen.frames - seen.flips.back(), kLongestPeriod) << "the flips stopped";
+    // A run may end just before the next flip is due: the last flip then lies a
+    // whole period back.
+    EXPECT_LE(seen.frames - seen.flips.back(), kLongestPeriod) << "the flips stopped";
     EXPECT_GE(periods.size(), 2u) << "the leap changes were seen";
     EXPECT_EQ(seen.foldsSeen.size(), 2u) << "implode was seen both off and on";
     std::printf("%d frames, %zu flips, %zu periods, %d parameter rounds\n", seen.frames, seen.flips.size(),

@@ -3,7 +3,7 @@
 #include "fixtures/RecordingHost.h"
 #include "gui/Canvas.h"
 #include "gui/Frame.h"
-#include "gui/WindowClass.h"
+#include "gui/win32/WindowClass.h"
 #include "module/ModuleInstance.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "fixtures/RecordingHost.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
-#include "gui/WindowClass.h"
+#include "gui/win32/WindowClass.h"
 #include "module/ModuleInstance.h"
 #include "tools/flickhost/probes/GuiResourceCounter.h"
 

@@ -4,7 +4,7 @@
 // Whatever a cycle takes, it gives back.
 #include "gui/Bitmap.h"
 #include "gui/Canvas.h"
-#include "gui/GdiCounter.h"
+#include "gui/win32/GdiCounter.h"
 #include "gui/OffscreenCanvas.h"
 
 #include "GuiArt.h"

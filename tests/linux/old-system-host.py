@@ -132,7 +132,8 @@ def buffers(channels, frames):
 def load(path):
     """The library, or None with the loader's reason as a failure."""
     try:
-        return ctypes.CDLL(path)
+        # Every symbol bound now, as hosts that load with RTLD_NOW do.
+        return ctypes.CDLL(path, mode=os.RTLD_NOW)
     except OSError as error:
         fail(f"this system cannot load {path}: {error}")
         return None
@@ -312,8 +313,26 @@ def check_lilv():
         compare(f"lv2apply {variant}", got, model(source, 0.06, 1.0, True))
 
 
+def check_every_library():
+    """Every shipped .so loads with every symbol bound, UI libraries too, and
+    shows its entry point."""
+    entries = ("VSTPluginMain", "lv2_descriptor", "lv2ui_descriptor")
+    count = 0
+    for folder, _, names in sorted(os.walk(DIST)):
+        for name in sorted(names):
+            if name.endswith(".so"):
+                path = os.path.join(folder, name)
+                library = load(path)
+                if library and not any(hasattr(library, entry) for entry in entries):
+                    fail(f"{path} has none of {entries}")
+                elif library:
+                    count += 1
+    print(f"ok   {count} libraries load with every symbol bound")
+
+
 def main():
     print(f"system: {platform.libc_ver()[0]} {platform.libc_ver()[1]}, libc {os.confstr('CS_GNU_LIBC_VERSION')}")
+    check_every_library()
     for variant in ("stereo", "mono"):
         check_vst(variant)
         check_lv2(variant)

@@ -20,14 +20,14 @@ struct Variant {
     const char* file;
     int channels;
     VstInt32 uniqueID;
-    VstInt32 flags; // as the DLLs, less effFlagsHasEditor
+    VstInt32 flags; // as the DLLs: effFlagsHasEditor 1, canMono 8, canReplacing 16, noSoundInStop 512
     const char* effectName;
     VstIntPtr canDo1in2out; // and 2in2out
 };
 
 const Variant kVariants[] = {
-    {"flickwise_stereo.so", 2, 0x466C6953, 8 + 16 + 512, "Flickwise (stereo)", 1},
-    {"flickwise_mono.so", 1, 0x466C6963, 16 + 512, "Flickwise (mono)", -1},
+    {"flickwise_stereo.so", 2, 0x466C6953, 1 + 8 + 16 + 512, "Flickwise (stereo)", 1},
+    {"flickwise_mono.so", 1, 0x466C6963, 1 + 16 + 512, "Flickwise (mono)", -1},
 };
 
 std::string pathOf(const Variant& v) { return std::string(FW_VST_DIST_DIR) + "/" + v.file; }
@@ -82,7 +82,7 @@ TEST_P(LinuxPlugin, BothNamesAreOneEntryPoint)
     EXPECT_EQ(entry(RecordingHost::callback), nullptr) << "a host that answers version 0 gets nothing";
 }
 
-TEST_P(LinuxPlugin, RecordIsTheDllsLessTheEditor)
+TEST_P(LinuxPlugin, RecordIsTheDlls)
 {
     const Variant& v = GetParam();
     EXPECT_EQ(effect->magic, kEffectMagic);
@@ -99,16 +99,21 @@ TEST_P(LinuxPlugin, RecordIsTheDllsLessTheEditor)
     EXPECT_EQ(effect->processDoubleReplacing, nullptr);
 }
 
-TEST_P(LinuxPlugin, EditorRequestsAnswerZero)
+// Here the editor has no X server to open on (ctest runs without one), or a
+// window id that is none: it says so, and everything else still answers.
+TEST_P(LinuxPlugin, TheEditorGivesItsSizeAndOpensNothingWithoutAWindowToOpenIn)
 {
-    ERect sentinel{};
-    ERect* rect = &sentinel;
-    EXPECT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(rect, &sentinel) << "no rectangle handed out";
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 417);
+    EXPECT_EQ(rect->bottom - rect->top, 403);
     int parent = 0;
     EXPECT_EQ(dispatch(effEditOpen, 0, 0, &parent), 0);
     EXPECT_EQ(dispatch(effEditIdle), 0);
     EXPECT_EQ(dispatch(effEditClose), 0);
+    EXPECT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, 417);
 }
 
 TEST_P(LinuxPlugin, TextsAndAnswersAreTheDlls)

@@ -1,7 +1,7 @@
-#include "OffscreenCanvas.h"
+#include "gui/OffscreenCanvas.h"
 
 #include "DisplayDC.h"
-#include "Frame.h"
+#include "gui/Frame.h"
 #include "MemoryDC.h"
 
 #include <cstdint>
@@ -34,6 +34,8 @@ OffscreenCanvas::~OffscreenCanvas()
         memoryBitmap.release();
     memoryBitmap.reset();
 }
+
+HBITMAP OffscreenCanvas::getMemoryBitmap() const { return memoryBitmap.as<HBITMAP>(); }
 
 void OffscreenCanvas::copyTo(Canvas* destination, Rect destinationRect, Point source)
 {

@@ -1,8 +1,8 @@
 #include "WindowClass.h"
 
-#include "Canvas.h"
+#include "gui/Canvas.h"
 #include "DisplayDC.h"
-#include "Frame.h"
+#include "gui/Frame.h"
 #include "PaintDC.h"
 #include "module/ModuleInstance.h"
 

@@ -1,6 +1,6 @@
-#include "Canvas.h"
+#include "gui/Canvas.h"
 
-#include "FontTable.h"
+#include "gui/FontTable.h"
 #include "MouseInput.h"
 #include "SelectedObject.h"
 
@@ -26,13 +26,13 @@ constexpr struct {
 Canvas::Canvas(Frame* frame, HDC deviceContext, HWND window)
     : windowOrigin{0, 0}, deviceContext(deviceContext), window(window), frame(frame), fontSize(0),
       fontId(fontArial12Bold), textColour(colourWhite), lineWidth(1), penColour(colourWhite), fillColour(colourBlack),
-      linePattern(lineSolid), savedBrush(nullptr), savedPen(nullptr), savedFont(nullptr), penStyle(PS_SOLID)
+      linePattern(lineSolid), native()
 {
     fontSize = kFontTable[fontId].defaultSize;
     if (deviceContext) {
-        savedBrush = GetCurrentObject(deviceContext, OBJ_BRUSH);
-        savedPen = GetCurrentObject(deviceContext, OBJ_PEN);
-        savedFont = GetCurrentObject(deviceContext, OBJ_FONT);
+        native.savedBrush = GetCurrentObject(deviceContext, OBJ_BRUSH);
+        native.savedPen = GetCurrentObject(deviceContext, OBJ_PEN);
+        native.savedFont = GetCurrentObject(deviceContext, OBJ_FONT);
         SetBkMode(deviceContext, TRANSPARENT);
     }
     RECT screen;
@@ -49,12 +49,12 @@ Canvas::Canvas(Frame* frame, HDC deviceContext, HWND window)
 Canvas::~Canvas()
 {
     // Put back what we found before our own objects are deleted by their owners.
-    if (savedBrush)
-        SelectObject(deviceContext, savedBrush);
-    if (savedPen)
-        SelectObject(deviceContext, savedPen);
-    if (savedFont)
-        SelectObject(deviceContext, savedFont);
+    if (native.savedBrush)
+        SelectObject(deviceContext, native.savedBrush);
+    if (native.savedPen)
+        SelectObject(deviceContext, native.savedPen);
+    if (native.savedFont)
+        SelectObject(deviceContext, native.savedFont);
 }
 
 void Canvas::moveTo(Point p) { MoveToEx(deviceContext, p.x, p.y, nullptr); }
@@ -91,14 +91,14 @@ void Canvas::setPenColour(Colour colour)
 void Canvas::setLinePattern(LinePattern pattern)
 {
     linePattern = pattern;
-    penStyle = pattern == lineDotted ? PS_DOT : PS_SOLID;
+    native.penStyle = pattern == lineDotted ? PS_DOT : PS_SOLID;
     makePen();
 }
 
 void Canvas::makePen()
 {
     LOGPEN record{};
-    record.lopnStyle = static_cast<UINT>(penStyle);
+    record.lopnStyle = static_cast<UINT>(native.penStyle);
     record.lopnWidth = POINT{lineWidth, lineWidth};
     record.lopnColor = penColour.gdiValue();
     HPEN made = CreatePenIndirect(&record);
@@ -106,7 +106,7 @@ void Canvas::makePen()
     if (!made)
         return;
     SelectObject(deviceContext, made);
-    pen.reset(made);
+    native.pen.reset(made);
 }
 
 void Canvas::setFillColour(Colour colour)
@@ -121,7 +121,7 @@ void Canvas::setFillColour(Colour colour)
     if (!made)
         return;
     SelectObject(deviceContext, made);
-    brush.reset(made);
+    native.brush.reset(made);
 }
 
 void Canvas::setTextColour(Colour colour)
@@ -142,7 +142,7 @@ void Canvas::selectFont(FontId id, int32_t size, int32_t style)
     record.lfWeight = (style & textBold) || entry.alwaysBold ? FW_BOLD : FW_NORMAL;
     record.lfItalic = (style & textItalic) ? 1 : 0;
     record.lfUnderline = (style & textUnderline) ? 1 : 0;
-    record.lfPitchAndFamily = entry.pitchAndFamily;
+    record.lfPitchAndFamily = entry.decorative ? DEFAULT_PITCH | FF_DECORATIVE : VARIABLE_PITCH | FF_SWISS;
     record.lfClipPrecision = CLIP_STROKE_PRECIS;
     record.lfOutPrecision = OUT_STRING_PRECIS;
     record.lfQuality = DEFAULT_QUALITY;
@@ -153,7 +153,7 @@ void Canvas::selectFont(FontId id, int32_t size, int32_t style)
     if (!made)
         return;
     SelectObject(deviceContext, made);
-    font.reset(made);
+    native.font.reset(made);
 }
 
 void Canvas::drawTextLine(const char* text, Rect r, bool opaque, TextAlign align)
@@ -187,6 +187,9 @@ void Canvas::pollMousePosition(Point& out)
     if (MouseInput::cursorPosition(screen))
         out = Point{screen.x - windowOrigin.x, screen.y - windowOrigin.y};
 }
+
+// Windows drags poll in a loop inside the button-down message.
+bool Canvas::followsDragsByEvents() const { return false; }
 
 HDC Canvas::getDeviceContext() const { return deviceContext; }
 

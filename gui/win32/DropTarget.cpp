@@ -1,6 +1,6 @@
 #include "DropTarget.h"
 
-#include "Frame.h"
+#include "gui/Frame.h"
 #include "ResolveShortcut.h"
 
 #include <shellapi.h>

@@ -1,0 +1,27 @@
+# Writes a C++ source that carries BMP files as byte arrays, with the lookup
+# that gui/x11/EmbeddedPictures.h declares.
+# IDs are numbers or names that the header INCLUDE (if given) defines.
+#   cmake -DOUTPUT=file.cpp "-DPICTURES=128=a.bmp;129=b.bmp" [-DINCLUDE=x/Ids.h] -P EmbedPictures.cmake
+set(text "// Written by cmake/EmbedPictures.cmake; do not edit.\n#include \"gui/x11/EmbeddedPictures.h\"\n")
+if(INCLUDE)
+  string(APPEND text "#include \"${INCLUDE}\"\n")
+endif()
+string(APPEND text "\nnamespace {\n\n")
+set(table "")
+foreach(entry ${PICTURES})
+  string(REPLACE "=" ";" parts "${entry}")
+  list(GET parts 0 id)
+  list(GET parts 1 file)
+  file(READ "${file}" hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){24})" "\\1\n" bytes "${bytes}")
+  string(APPEND text "const uint8_t kPicture${id}[] = {\n${bytes}\n};\n\n")
+  string(APPEND table "    {${id}, kPicture${id}, ${size}},\n")
+endforeach()
+string(APPEND text "const EmbeddedPicture kPictures[] = {\n${table}};\n\n} // namespace\n\n")
+string(APPEND text "const EmbeddedPicture* findEmbeddedPicture(int32_t id)\n{\n    for (const EmbeddedPicture& picture : kPictures)\n        if (picture.id == id)\n            return &picture;\n    return nullptr;\n}\n")
+file(WRITE "${OUTPUT}.tmp" "${text}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

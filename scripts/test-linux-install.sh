@@ -67,7 +67,7 @@ files() { (cd "$1" && find . -type f | sed 's|^\./||' | sort); }
 expected_files() { # LV2-FOLDER VST-FOLDER, relative
   local variant file
   for variant in mono stereo; do
-    for file in flickwise.so flickwise.ttl manifest.ttl presets.ttl; do
+    for file in flickwise.so flickwise.ttl flickwise_ui.so manifest.ttl presets.ttl; do
       echo "$1/flickwise_$variant.lv2/$file"
     done
   done

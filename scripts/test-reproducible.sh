@@ -14,7 +14,7 @@ work=$root/build/repro
 src=$work/src
 shipped="flickwise_stereo.dll flickwise_mono.dll flickhost.exe"
 targets="flickwise_stereo flickwise_mono flickhost"
-linux_targets="flickwise_lxvst_stereo flickwise_lxvst_mono flickwise_lv2_stereo flickwise_lv2_mono"
+linux_targets="flickwise_lxvst_stereo flickwise_lxvst_mono flickwise_lv2_stereo flickwise_lv2_mono flickwise_lv2ui_stereo flickwise_lv2ui_mono"
 status=0
 
 fail() {

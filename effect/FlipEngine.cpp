@@ -1,16 +1,20 @@
 // A map of the signal path. Frame by frame it is three lines (one gain per
 // frame, one multiply, the optional fold, each in double, rounded once to
 // float); tests/fixtures/ReferenceModel.cpp holds exactly that, and every path
-// here must give its bits. For speed, a block is cut into chunks of 512 frames,
-// leap and polarize are read once per chunk (nextFlips lays the chunk's flips
-// down a period apart instead of walking the countdown) and implode once per
-// chunk, and each chunk takes one of four paths:
+// here must give its bits, in whatever floating-point mode (flush-to-zero,
+// denormals-are-zero) the host's thread calls with: the mode is never changed,
+// and every path does float or double arithmetic that rounds, flushes and
+// reads subnormals the way the three lines do in that mode. For speed, a
+// block is cut into chunks of 512 frames, leap and polarize are read once per
+// chunk (nextFlips lays the chunk's flips down a period apart instead of
+// walking the countdown) and implode once per chunk, and each chunk takes one
+// of four paths:
 //
-//   sparse       at most one flip in four frames, buffers not partly
-//                overlapping: the flipped frames are shaped first, then the
-//                whole chunk copied (or folded in float) as if unflipped, then
-//                the flipped frames put back. Bit-identical, since with gain 1
-//                the double steps are exact.
+//   sparse       at most one flip in four frames (in eight with the fold),
+//                buffers not partly overlapping: the flipped frames are shaped
+//                first, then the whole chunk multiplied by 1 (or folded in
+//                float) as if unflipped, then the flipped frames put back.
+//                Bit-identical, since with gain 1 the double steps are exact.
 //   alternating  the fold on and every other frame flipped (leap up to about
 //                0.05): foldAlternating does the unflipped half in float and
 //                only the flipped half in double (or, with FMA, in float where
@@ -20,8 +24,14 @@
 //                applyGains or applyGainsFolded.
 //   accumulate   process(): always gains, added to the output in double.
 //
+// Channels go one after another through a chunk (one kernel call takes both),
+// so before the first chunk route() looks at how the host shares buffers
+// between channels: a channel whose output is another's input goes last, and
+// when they cross both ways the second input is saved for each chunk first.
+//
 // The kernels (GainKernels.cpp) come in three sets, bit-identical to one
-// another and picked once at load time for the CPU: sse2, avx and avxFma.
+// another, each a table of whole kernels compiled for its instructions; the
+// table for the CPU is picked once at load time: sse2, avx and avxFma.
 #include "FlipEngine.h"
 
 #include "FlipGain.h"
@@ -29,14 +39,50 @@
 #include "LeapLength.h"
 #include "ParameterTable.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr std::memory_order relaxed = std::memory_order_relaxed;
+
+// Whether two channel buffers of frames samples share any sample.
+bool overlaps(const float* a, const float* b, int32_t frames)
+{
+    const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = static_cast<uintptr_t>(frames) * sizeof(float);
+    return x < y + bytes && y < x + bytes;
+}
 
 // A parameter's value, through the one map from index to member.
 float valueOf(const ParameterValues& values, ParameterIndex index)
 {
     return (values.*kParameters[index].value).load(relaxed);
+}
+
+// How a call's channels meet their buffers. Hosts may give an output the
+// buffer of any input: a channel whose output is a later channel's input goes
+// after it, and when two channels' buffers cross both ways one input is saved
+// first, so that every channel reads its input as the host left it.
+struct Routing {
+    bool reversed;
+    bool saveSecondInput;
+    // No channel's input partly overlaps its output.
+    bool independent;
+};
+
+template <int32_t Channels>
+inline Routing route(const float* const* inputs, float* const* outputs, int32_t frames)
+{
+    Routing routing{false, false, true};
+    for (int32_t ch = 0; ch < Channels; ++ch)
+        routing.independent = routing.independent && independentBuffers(inputs[ch], outputs[ch], frames);
+    if (Channels == 2) {
+        const bool firstFeedsSecond = overlaps(outputs[0], inputs[1], frames);
+        const bool secondFeedsFirst = overlaps(outputs[1], inputs[0], frames);
+        routing.reversed = firstFeedsSecond && !secondFeedsFirst;
+        routing.saveSecondInput = firstFeedsSecond && secondFeedsFirst;
+    }
+    return routing;
 }
 
 } // namespace
@@ -46,6 +92,8 @@ FlipEngine::FlipEngine(int32_t channelCount, const ParameterValues& parameterVal
       flipPending(1),
       channels(channelCount < 1 ? 1 : channelCount > kMaxChannels ? kMaxChannels : channelCount),
       values(parameterValues),
+      reciprocalPeriod(0),
+      periodReciprocal(0),
       cachedLeapLength{bitsOf(valueOf(values, kLeap)), leapLength(valueOf(values, kLeap))},
       cachedFlipGain{bitsOf(valueOf(values, kPolarize)), flipGainOf(valueOf(values, kPolarize))}
 {
@@ -67,7 +115,7 @@ float FlipEngine::flipGain() { return cachedFlipGain.follow(valueOf(values, kPol
 // countdown state between chunks needs keeping. leap and polarize are read once
 // per chunk: hosts set parameters between processing calls, and a change from
 // another thread during a call lands at a chunk boundary, between two samples.
-FlipEngine::Flips FlipEngine::nextFlips(int32_t count)
+inline FlipEngine::Flips FlipEngine::nextFlips(int32_t count)
 {
     int32_t frame = 0;
     if (!flipPending) {
@@ -85,12 +133,25 @@ FlipEngine::Flips FlipEngine::nextFlips(int32_t count)
     // Kept in 32 bits: 64-bit division is a library call on 32-bit x86.
     const int32_t span = count - 1 - frame;
     const int32_t period = length < span ? length + 1 : count;
-    const int32_t flipCount = span / period + 1;
+    const int32_t flipCount = period > span ? 1 : spansOf(span, period) + 1;
     // After the last flip, the frames left in the chunk count the new countdown down.
     const int32_t passed = span - (flipCount - 1) * period;
     leapCountdown = length - passed;
     flipPending = leapCountdown <= 0;
     return Flips{frame, period, flipCount, flipGain()};
+}
+
+// span / period, for a period of 2 or more. A division costs more than the
+// rest of a chunk's set-up, so it is a multiply by the period's reciprocal,
+// worked out again only when the period changes; exact for the spans and
+// periods of a chunk (both below 2^16).
+int32_t FlipEngine::spansOf(int32_t span, int32_t period)
+{
+    if (period != reciprocalPeriod) {
+        periodReciprocal = 0xffffffffu / static_cast<uint32_t>(period) + 1;
+        reciprocalPeriod = period;
+    }
+    return static_cast<int32_t>((static_cast<uint64_t>(span) * periodReciprocal) >> 32);
 }
 
 void FlipEngine::spreadGains(const Flips& flips, float* gains, int32_t count)
@@ -102,9 +163,11 @@ void FlipEngine::spreadGains(const Flips& flips, float* gains, int32_t count)
 
 // Every path gives the same bits; they differ in how much of the chunk needs
 // double precision and in how many writes go before the per-sample work.
-FlipEngine::ChunkPath FlipEngine::choosePath(const Flips& flips, int32_t count, bool folded, bool independent)
+inline FlipEngine::ChunkPath FlipEngine::choosePath(const Flips& flips, int32_t count, bool folded, bool independent)
 {
-    const bool few = flips.count * 4 <= count;
+    // The fold's gains path runs in float with FMA, and beats shaping the flips
+    // one by one once they come more often than one frame in eight.
+    const bool few = flips.count * (folded ? 8 : 4) <= count;
     if (folded) {
         if (few && independent)
             return ChunkPath::sparse;
@@ -116,7 +179,7 @@ FlipEngine::ChunkPath FlipEngine::choosePath(const Flips& flips, int32_t count, 
 
 // Only flips that really repeat within the chunk have the period of the leap,
 // which is what the kept pattern is made for.
-const float* FlipEngine::chunkGains(const Flips& flips, float* scratch, int32_t count)
+inline const float* FlipEngine::chunkGains(const Flips& flips, float* scratch, int32_t count)
 {
     const float* kept = repeats(flips) ? gainPattern.gains(flips.first, flips.period, flips.gain) : nullptr;
     if (kept)
@@ -125,27 +188,35 @@ const float* FlipEngine::chunkGains(const Flips& flips, float* scratch, int32_t 
     return scratch;
 }
 
-// Few flips: the flipped frames shaped first, from inputs that a shared buffer
-// still holds, then every frame as if unflipped, then the flipped ones put back.
-void FlipEngine::passSparse(const Flips& flips, const float* in, float* out, int32_t count, bool folded)
+// Few flips: the flipped frames of every channel shaped first, from inputs
+// that a shared buffer still holds, then every frame as if unflipped, then the
+// flipped ones put back.
+void FlipEngine::passSparse(const Flips& flips, const ChunkChannels& c, int32_t count, bool folded)
 {
     // A sparse chunk flips at most one frame in four.
-    float flipped[kGainChunk / 4];
-    if (flips.count > 0)
-        shapeFlips(flips.gain, in, flips.first, flips.period, flips.count, folded, flipped);
+    float flipped[kMaxChannels][kGainChunk / 4];
+    if (flips.count > 0) {
+        shapeFlips(flips.gain, c.in[0], flips.first, flips.period, flips.count, folded, flipped[0]);
+        if (c.in[1])
+            shapeFlips(flips.gain, c.in[1], flips.first, flips.period, flips.count, folded, flipped[1]);
+    }
     if (folded)
-        foldUnity(in, out, count);
+        foldUnityChannels(c.in[0], c.out[0], c.in[1], c.out[1], count);
     else
-        copyUnity(in, out, count);
-    for (int32_t k = 0; k < flips.count; ++k)
-        out[flips.frame(k)] = flipped[k];
+        applyUnityChannels(c.in[0], c.out[0], c.in[1], c.out[1], count);
+    for (int32_t ch = 0; ch < kMaxChannels && c.in[ch]; ++ch)
+        for (int32_t k = 0; k < flips.count; ++k)
+            c.out[ch][flips.frame(k)] = flipped[ch][k];
 }
 
 // Every other frame flipped from the first flip on: the frames before it pass.
-void FlipEngine::passAlternating(const Flips& flips, const float* in, float* out, int32_t count)
+void FlipEngine::passAlternating(const Flips& flips, const ChunkChannels& c, int32_t count)
 {
-    foldUnity(in, out, flips.first);
-    foldAlternating(flips.gain, in + flips.first, out + flips.first, count - flips.first);
+    if (flips.first > 0)
+        foldUnityChannels(c.in[0], c.out[0], c.in[1], c.out[1], flips.first);
+    const int32_t f = flips.first;
+    foldAlternatingChannels(flips.gain, c.in[0] + f, c.out[0] + f, c.in[1] ? c.in[1] + f : nullptr,
+                            c.out[1] ? c.out[1] + f : nullptr, count - f);
 }
 
 template <bool Accumulate, int32_t Channels>
@@ -153,29 +224,38 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
 {
     if (frames <= 0 || !buffersUsable(inputs, outputs))
         return;
+    const Routing routing = route<Channels>(inputs, outputs, frames);
+    const bool independent = routing.independent, saveSecondInput = routing.saveSecondInput;
+    // The channels in the order they are worked; a mono chunk has no second.
+    const int32_t first = routing.reversed ? 1 : 0;
     float scratchGains[kGainChunk];
+    float savedInput[kGainChunk];
     for (int32_t start = 0; start < frames; start += kGainChunk) {
         const int32_t count = frames - start < kGainChunk ? frames - start : kGainChunk;
         const Flips flips = nextFlips(count);
         const bool folded = valueOf(values, kImplode) > 0.5f;
-        bool independent = true;
-        for (int32_t ch = 0; ch < Channels && independent; ++ch)
-            independent = independentBuffers(inputs[ch] + start, outputs[ch] + start, count);
         const ChunkPath path = Accumulate ? ChunkPath::gains : choosePath(flips, count, folded, independent);
         const float* gains = path == ChunkPath::gains ? chunkGains(flips, scratchGains, count) : nullptr;
-        for (int32_t ch = 0; ch < Channels; ++ch) {
-            const float* in = inputs[ch] + start;
-            float* out = outputs[ch] + start;
-            if (Accumulate)
-                accumulateGains(gains, in, out, count, folded);
-            else if (path == ChunkPath::sparse)
-                passSparse(flips, in, out, count, folded);
-            else if (path == ChunkPath::alternating)
-                passAlternating(flips, in, out, count);
-            else if (folded)
-                applyGainsFolded(gains, in, out, count);
-            else
-                applyGains(gains, in, out, count);
+        ChunkChannels c{{inputs[first] + start, nullptr}, {outputs[first] + start, nullptr}};
+        if (Channels == 2) {
+            c.in[1] = inputs[1 - first] + start;
+            c.out[1] = outputs[1 - first] + start;
+        }
+        if (Channels == 2 && saveSecondInput) {
+            std::memcpy(savedInput, c.in[1], sizeof(float) * static_cast<size_t>(count));
+            c.in[1] = savedInput;
+        }
+        if (Accumulate) {
+            for (int32_t k = 0; k < Channels; ++k)
+                accumulateGains(gains, c.in[k], c.out[k], count, folded);
+        } else if (path == ChunkPath::sparse) {
+            passSparse(flips, c, count, folded);
+        } else if (path == ChunkPath::alternating) {
+            passAlternating(flips, c, count);
+        } else if (folded) {
+            applyGainsFoldedChannels(gains, c.in[0], c.out[0], c.in[1], c.out[1], count);
+        } else {
+            applyGainsChannels(gains, c.in[0], c.out[0], c.in[1], c.out[1], count);
         }
     }
 }

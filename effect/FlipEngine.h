@@ -16,8 +16,9 @@ public:
     FlipEngine(int32_t channels, const ParameterValues& values);
 
     // Audio thread; never two at once. Null arrays or channels, and counts of 0
-    // or less, process nothing and leave the flip state as it was. Each channel's
-    // input is read before its output is written, so buffers may be shared.
+    // or less, process nothing and leave the flip state as it was. Every output
+    // is worked out from the inputs as they were at the call, so any output may
+    // be the buffer of any input (two outputs sharing one buffer is undefined).
     void processReplacing(const float* const* inputs, float* const* outputs, int32_t frames) noexcept;
     // Adds the result to what the outputs hold.
     void process(const float* const* inputs, float* const* outputs, int32_t frames) noexcept;
@@ -38,6 +39,7 @@ private:
     };
     // How a chunk's samples are worked out.
     enum class ChunkPath { sparse, alternating, gains };
+
     // What a parameter gives, worked out again only when its bits change (a
     // NaN equals itself there, and -0.0 is not 0.0).
     template <typename T>
@@ -56,14 +58,23 @@ private:
         }
     };
 
-    Flips nextFlips(int32_t count);
+    // Inlined into the chunk loop, as are the path choice and the gains: each
+    // call costs more than its work in the short blocks of low-latency hosts.
+    __attribute__((always_inline)) inline Flips nextFlips(int32_t count);
+    int32_t spansOf(int32_t span, int32_t period);
     // Two or more flips in a chunk lie the leap's period apart.
     static bool repeats(const Flips& flips) { return flips.count >= 2; }
-    static ChunkPath choosePath(const Flips& flips, int32_t count, bool folded, bool independent);
-    const float* chunkGains(const Flips& flips, float* scratch, int32_t count);
+    __attribute__((always_inline)) static inline ChunkPath choosePath(const Flips& flips, int32_t count, bool folded,
+                                                                      bool independent);
+    __attribute__((always_inline)) inline const float* chunkGains(const Flips& flips, float* scratch, int32_t count);
     static void spreadGains(const Flips& flips, float* gains, int32_t count);
-    static void passSparse(const Flips& flips, const float* in, float* out, int32_t count, bool folded);
-    static void passAlternating(const Flips& flips, const float* in, float* out, int32_t count);
+    // A chunk's channels in the order they are worked: the second is null in mono.
+    struct ChunkChannels {
+        const float* in[kMaxChannels];
+        float* out[kMaxChannels];
+    };
+    static void passSparse(const Flips& flips, const ChunkChannels& channels, int32_t count, bool folded);
+    static void passAlternating(const Flips& flips, const ChunkChannels& channels, int32_t count);
     float flipGain();
     int32_t currentLeapLength();
     bool buffersUsable(const float* const* inputs, float* const* outputs) const;
@@ -79,6 +90,9 @@ private:
     int32_t channels;
     const ParameterValues& values;
     // pow runs again only when leap really changed, and the flip gain only when polarize did.
+    // The period whose reciprocal, rounded up in 32 bits, is kept for spansOf.
+    int32_t reciprocalPeriod;
+    uint32_t periodReciprocal;
     Derived<int32_t> cachedLeapLength;
     Derived<float> cachedFlipGain;
     GainPattern gainPattern;

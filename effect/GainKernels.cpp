@@ -32,7 +32,12 @@ inline double gained(float gain, float input) { return static_cast<double>(gain)
 // loops of their own.
 struct Scalar {};
 
-template <class Step, class... Args> int32_t runSteps(int32_t i, int32_t count, Args... args)
+// Always inline: called out of line from a wide set's kernel, its SSE code
+// would run with the wide registers' upper halves in use, which on many CPUs
+// costs a penalty there and, as the call left them so, in the host's code
+// after the kernel returns.
+template <class Step, class... Args>
+inline __attribute__((always_inline)) int32_t runSteps(int32_t i, int32_t count, Args... args)
 {
     for (; i + Step::kWidth <= count; i += Step::kWidth)
         Step::step(i, args...);
@@ -41,15 +46,16 @@ template <class Step, class... Args> int32_t runSteps(int32_t i, int32_t count, 
 
 // Step functions of each kernel, one lane set at a time; a kernel is the
 // class template, and its specialisations are its forms.
-template <class Lanes> struct CopyUnity;
+template <class Lanes> struct ApplyUnity;
 template <class Lanes> struct ApplyGains;
 template <class Lanes> struct FoldUnity;
 template <class Lanes> struct ApplyGainsFolded;
 template <class Lanes> struct FoldAlternating;
 
-template <> struct CopyUnity<Scalar> {
+// one is 1, hidden from the compiler, which would otherwise drop the multiply.
+template <> struct ApplyUnity<Scalar> {
     static constexpr int32_t kWidth = 1;
-    static void step(int32_t i, const float* in, float* out) { out[i] = in[i]; }
+    static void step(int32_t i, const float* in, float* out, float one) { out[i] = in[i] * one; }
 };
 
 // The product of two floats is exact in double, so rounding it to float once
@@ -64,7 +70,7 @@ template <> struct ApplyGains<Scalar> {
 // so float arithmetic is bit-identical here.
 template <> struct FoldUnity<Scalar> {
     static constexpr int32_t kWidth = 1;
-    static void step(int32_t i, const float* in, float* out) { out[i] = static_cast<float>(fold(in[i])); }
+    static void step(int32_t i, const float* in, float* out, float) { out[i] = static_cast<float>(fold(in[i])); }
 };
 
 template <> struct ApplyGainsFolded<Scalar> {
@@ -113,9 +119,12 @@ inline __m128 foldGainedPairs(__m128 gains, __m128 in)
     return _mm_movelh_ps(half(gains, in), half(_mm_movehl_ps(gains, gains), _mm_movehl_ps(in, in)));
 }
 
-template <> struct CopyUnity<Sse2> {
+template <> struct ApplyUnity<Sse2> {
     static constexpr int32_t kWidth = 4;
-    static void step(int32_t i, const float* in, float* out) { _mm_storeu_ps(out + i, _mm_loadu_ps(in + i)); }
+    static void step(int32_t i, const float* in, float* out, float one)
+    {
+        _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(in + i), _mm_set1_ps(one)));
+    }
 };
 
 template <> struct ApplyGains<Sse2> {
@@ -128,7 +137,7 @@ template <> struct ApplyGains<Sse2> {
 
 template <> struct FoldUnity<Sse2> {
     static constexpr int32_t kWidth = 4;
-    static void step(int32_t i, const float* in, float* out)
+    static void step(int32_t i, const float* in, float* out, float)
     {
         _mm_storeu_ps(out + i, foldUnityQuad(_mm_loadu_ps(in + i)));
     }
@@ -175,26 +184,9 @@ KernelSet detectKernels()
 }
 
 const KernelSet kCpuKernels = detectKernels();
-KernelSet activeKernels = kCpuKernels;
 
 struct Avx {};
 struct AvxFma {};
-
-template <class Step, class... Args>
-__attribute__((target("avx"))) int32_t runAvxSteps(int32_t i, int32_t count, Args... args)
-{
-    for (; i + Step::kWidth <= count; i += Step::kWidth)
-        Step::step(i, args...);
-    return i;
-}
-
-template <class Step, class... Args>
-__attribute__((target("avx,fma"))) int32_t runAvxFmaSteps(int32_t i, int32_t count, Args... args)
-{
-    for (; i + Step::kWidth <= count; i += Step::kWidth)
-        Step::step(i, args...);
-    return i;
-}
 
 // 1 where mask is set, -1 elsewhere.
 __attribute__((target("avx"))) inline __m256 oneWhere(__m256 mask)
@@ -220,11 +212,11 @@ __attribute__((target("avx"))) inline __m128 foldGainedQuadAvx(__m256d gain, __m
     return _mm256_cvtpd_ps(foldQuadAvx(_mm256_mul_pd(gain, _mm256_cvtps_pd(in))));
 }
 
-template <> struct CopyUnity<Avx> {
+template <> struct ApplyUnity<Avx> {
     static constexpr int32_t kWidth = 8;
-    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out)
+    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out, float one)
     {
-        _mm256_storeu_ps(out + i, _mm256_loadu_ps(in + i));
+        _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(in + i), _mm256_set1_ps(one)));
     }
 };
 
@@ -238,7 +230,7 @@ template <> struct ApplyGains<Avx> {
 
 template <> struct FoldUnity<Avx> {
     static constexpr int32_t kWidth = 8;
-    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out)
+    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out, float)
     {
         _mm256_storeu_ps(out + i, foldUnityOctetAvx(_mm256_loadu_ps(in + i)));
     }
@@ -273,12 +265,27 @@ template <> struct FoldAlternating<Avx> {
 
 // The flipped frames in float: s - b rounded once, by a fused multiply-add, is
 // the double steps' result except where s - b is inexact in double and its
-// rounding there lands on a midpoint between two floats. That needs |b| below
-// 2^-6 (result within 2^-6 of +-1) or above 2^52; a second fused multiply-add
-// gives the float rounding's error d exactly, and every such case (with NaNs
-// and infinities) shows as |d| of at least 2^-25, which sends the sixteen frames
-// through the double steps. Normal audio (|gain x input| up to 1) hardly ever
-// does. The gain must not be 0, whose products carry no sign to go by.
+// rounding there lands on a midpoint between two floats. s - b is exact in
+// double for |b| from 2^-6 up to 2^52 (b has at most 48 bits), so only the
+// quiet samples below that, the huge ones above it, NaNs and infinities can
+// differ. Among the quiet ones only those whose result lies near a midpoint
+// can: there the float result lies within 2^-6 of +-1, s - result is exact, and
+// a second fused multiply-add gives the rounding's error d, which then has |d|
+// of 2^-25 or next to it. Those frames, and the huge ones, send the sixteen
+// frames through the double steps; normal audio hardly ever does. The gain
+// must not be 0, whose products carry no sign to go by.
+// The lanes whose fused fold s - g x x might not be the double steps' result (see below).
+__attribute__((target("avx,fma"))) inline __m256 doubtfulFolds(__m256 g, __m256 x, __m256 s, __m256 folded)
+{
+    const __m256 magnitude = _mm256_set1_ps(-0.0f);
+    const __m256 size = _mm256_andnot_ps(magnitude, _mm256_mul_ps(g, x));
+    const __m256 error = _mm256_andnot_ps(magnitude, _mm256_fmsub_ps(g, x, _mm256_sub_ps(s, folded)));
+    const __m256 quiet = _mm256_cmp_ps(size, _mm256_set1_ps(0.015625f), _CMP_LE_OQ);          // 2^-6
+    const __m256 nearMidpoint = _mm256_cmp_ps(error, _mm256_set1_ps(2.98023224e-8f), _CMP_NLT_UQ);  // 2^-25
+    const __m256 outside = _mm256_cmp_ps(size, _mm256_set1_ps(4.50359963e15f), _CMP_NLT_UQ);   // 2^52, NaN
+    return _mm256_or_ps(_mm256_and_ps(quiet, nearMidpoint), outside);
+}
+
 template <> struct FoldAlternating<AvxFma> {
     static constexpr int32_t kWidth = 16;
     static bool accepts(const float*, float*, float gain) { return gain != 0.0f; }
@@ -293,16 +300,13 @@ template <> struct FoldAlternating<AvxFma> {
     {
         const __m256 minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
         const __m256 g = _mm256_set1_ps(gain), gainSign = _mm256_and_ps(g, minusZero);
-        const __m256 limit = _mm256_set1_ps(2.98023224e-8f);  // 2^-25
         const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
         const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         const __m256 passed = foldUnityOctetAvx(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
         // gain x input > 0 exactly when input, with the gain's sign, is > 0.
         const __m256 flipSign = oneWhere(_mm256_cmp_ps(_mm256_xor_ps(flipped, gainSign), zero, _CMP_GT_OQ));
         const __m256 folded = _mm256_fnmadd_ps(g, flipped, flipSign);
-        const __m256 error = _mm256_fmsub_ps(g, flipped, _mm256_sub_ps(flipSign, folded));
-        const __m256 doubtful = _mm256_cmp_ps(_mm256_andnot_ps(minusZero, error), limit, _CMP_NLT_UQ);
-        if (_mm256_movemask_ps(doubtful)) {
+        if (_mm256_movemask_ps(doubtfulFolds(g, flipped, flipSign, folded))) {
             viaDoubles(i, in, out, gain);
             return;
         }
@@ -312,49 +316,129 @@ template <> struct FoldAlternating<AvxFma> {
 };
 template <> constexpr bool kHasFusedForm<FoldAlternating> = true;
 
-// The widest form that the active set has for the kernel, from the first sample.
-template <template <class> class Kernel, class... Args> int32_t runWide(int32_t count, Args... args)
-{
-    if constexpr (kHasFusedForm<Kernel>) {
-        if (activeKernels == KernelSet::avxFma && Kernel<AvxFma>::accepts(args...))
-            return runAvxFmaSteps<Kernel<AvxFma>>(0, count, args...);
-    }
-    return activeKernels == KernelSet::sse2 ? 0 : runAvxSteps<Kernel<Avx>>(0, count, args...);
-}
 #endif
 
-// Every kernel's skeleton: the widest steps while they fit, then SSE2 steps,
-// then one sample at a time. Hosts pass either distinct or identical buffers;
-// any other overlap keeps the strict one-sample-at-a-time order throughout.
+// Every kernel's skeleton, compiled once per set for that set's instructions:
+// the widest steps while they fit, then SSE2 steps, then one sample at a
+// time. Hosts pass either distinct or identical buffers; any other overlap
+// keeps the strict one-sample-at-a-time order throughout.
 template <template <class> class Kernel, class... Args>
-void runKernel(const float* in, float* out, int32_t count, Args... args)
+inline __attribute__((always_inline)) void kernelSse2(const float* in, float* out, int32_t count, Args... args)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
-    if (independentBuffers(in, out, count)) {
-#if defined(FW_AVX_KERNELS)
-        i = runWide<Kernel>(count, in, out, args...);
-#endif
+    if (independentBuffers(in, out, count))
         i = runSteps<Kernel<Sse2>>(i, count, in, out, args...);
-    }
 #endif
     runSteps<Kernel<Scalar>>(i, count, in, out, args...);
 }
 
+#if defined(FW_AVX_KERNELS)
+template <template <class> class Kernel, class... Args>
+inline __attribute__((always_inline, target("avx"))) void kernelAvx(const float* in, float* out, int32_t count,
+                                                                   Args... args)
+{
+    int32_t i = 0;
+    if (independentBuffers(in, out, count)) {
+        using Wide = Kernel<Avx>;
+        for (; i + Wide::kWidth <= count; i += Wide::kWidth)
+            Wide::step(i, in, out, args...);
+        i = runSteps<Kernel<Sse2>>(i, count, in, out, args...);
+    }
+    runSteps<Kernel<Scalar>>(i, count, in, out, args...);
+}
+
+template <template <class> class Kernel, class... Args>
+inline __attribute__((always_inline, target("avx,fma"))) void kernelAvxFma(const float* in, float* out, int32_t count,
+                                                                          Args... args)
+{
+    if constexpr (kHasFusedForm<Kernel>) {
+        using Fused = Kernel<AvxFma>;
+        if (Fused::accepts(in, out, args...) && independentBuffers(in, out, count)) {
+            int32_t i = 0;
+            for (; i + Fused::kWidth <= count; i += Fused::kWidth)
+                Fused::step(i, in, out, args...);
+            i = runSteps<Kernel<Sse2>>(i, count, in, out, args...);
+            runSteps<Kernel<Scalar>>(i, count, in, out, args...);
+            return;
+        }
+    }
+    kernelAvx<Kernel>(in, out, count, args...);
+}
+#endif
+
+// A kernel over a chunk's channels in one call, the second one only when in1
+// is not null: the engine makes one call per chunk, not one per channel.
+template <template <class> class Kernel, class Extra>
+void channelsSse2(const float* in0, float* out0, const float* in1, float* out1, int32_t count, Extra extra)
+{
+    kernelSse2<Kernel>(in0, out0, count, extra);
+    if (in1)
+        kernelSse2<Kernel>(in1, out1, count, extra);
+}
+
+#if defined(FW_AVX_KERNELS)
+template <template <class> class Kernel, class Extra>
+__attribute__((target("avx"))) void channelsAvx(const float* in0, float* out0, const float* in1, float* out1,
+                                                int32_t count, Extra extra)
+{
+    kernelAvx<Kernel>(in0, out0, count, extra);
+    if (in1)
+        kernelAvx<Kernel>(in1, out1, count, extra);
+}
+
+template <template <class> class Kernel, class Extra>
+__attribute__((target("avx,fma"))) void channelsAvxFma(const float* in0, float* out0, const float* in1, float* out1,
+                                                       int32_t count, Extra extra)
+{
+    kernelAvxFma<Kernel>(in0, out0, count, extra);
+    if (in1)
+        kernelAvxFma<Kernel>(in1, out1, count, extra);
+}
+#endif
+
+// One set's kernels, reached through one pointer that is set at load time.
+template <class Extra>
+using ChannelsKernel = void (*)(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                                Extra extra);
+struct KernelTable {
+    ChannelsKernel<float> applyUnity;
+    ChannelsKernel<const float*> applyGains;
+    ChannelsKernel<float> foldUnity;
+    ChannelsKernel<const float*> applyGainsFolded;
+    ChannelsKernel<float> foldAlternating;
+};
+
+#define FW_KERNEL_TABLE(form)                                                                                    \
+    {                                                                                                            \
+        form<ApplyUnity, float>, form<ApplyGains, const float*>, form<FoldUnity, float>,                     \
+            form<ApplyGainsFolded, const float*>, form<FoldAlternating, float>                                   \
+    }
+constexpr KernelTable kSse2Table = FW_KERNEL_TABLE(channelsSse2);
+#if defined(FW_AVX_KERNELS)
+constexpr KernelTable kAvxTable = FW_KERNEL_TABLE(channelsAvx);
+constexpr KernelTable kAvxFmaTable = FW_KERNEL_TABLE(channelsAvxFma);
+
+const KernelTable* tableOf(KernelSet set)
+{
+    return set == KernelSet::avxFma ? &kAvxFmaTable : set == KernelSet::avx ? &kAvxTable : &kSse2Table;
+}
+
+const KernelTable* activeTable = tableOf(kCpuKernels);
+#else
+const KernelTable* activeTable = &kSse2Table;
+#endif
+#undef FW_KERNEL_TABLE
+
 } // namespace
 
-bool independentBuffers(const float* in, const float* out, int32_t count) noexcept
-{
-    const auto i = reinterpret_cast<uintptr_t>(in), o = reinterpret_cast<uintptr_t>(out);
-    const uintptr_t bytes = static_cast<uintptr_t>(count) * sizeof(float);
-    return i == o || i + bytes <= o || o + bytes <= i;
-}
 
 KernelSet useKernels(KernelSet wanted)
 {
 #if defined(FW_AVX_KERNELS)
-    activeKernels = wanted < kCpuKernels ? wanted : kCpuKernels;
-    return activeKernels;
+    const KernelSet set = wanted < kCpuKernels ? wanted : kCpuKernels;
+    activeTable = tableOf(set);
+    return set;
 #else
     (void)wanted;
     return KernelSet::sse2;
@@ -373,11 +457,6 @@ const char* kernelSetName(KernelSet set)
     }
 }
 
-double shapeSample(float gain, float input, bool folded) noexcept
-{
-    const double b = gained(gain, input);
-    return folded ? fold(b) : b;
-}
 
 void fillOnes(float* gains, int32_t count) noexcept
 {
@@ -391,35 +470,63 @@ void fillOnes(float* gains, int32_t count) noexcept
 #endif
 }
 
-void copyUnity(const float* in, float* out, int32_t count) noexcept
+void applyUnity(const float* in, float* out, int32_t count) noexcept
 {
-    if (in != out)
-        runKernel<CopyUnity>(in, out, count);
+    float one = 1.0f;
+    __asm__("" : "+m"(one));
+    activeTable->applyUnity(in, out, nullptr, nullptr, count, one);
 }
 
 void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept
 {
-    runKernel<ApplyGains>(in, out, count, gains);
+    activeTable->applyGains(in, out, nullptr, nullptr, count, gains);
 }
 
-void foldUnity(const float* in, float* out, int32_t count) noexcept { runKernel<FoldUnity>(in, out, count); }
+void foldUnity(const float* in, float* out, int32_t count) noexcept
+{
+    activeTable->foldUnity(in, out, nullptr, nullptr, count, 0.0f);
+}
 
 void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count) noexcept
 {
-    runKernel<ApplyGainsFolded>(in, out, count, gains);
+    activeTable->applyGainsFolded(in, out, nullptr, nullptr, count, gains);
 }
 
 void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept
 {
-    runKernel<FoldAlternating>(in, out, count, gain);
+    activeTable->foldAlternating(in, out, nullptr, nullptr, count, gain);
 }
 
-void shapeFlips(float gain, const float* in, int32_t first, int32_t period, int32_t count, bool folded,
-                float* results) noexcept
+void applyUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept
 {
-    for (int32_t k = 0; k < count; ++k)
-        results[k] = static_cast<float>(shapeSample(gain, in[first + k * period], folded));
+    float one = 1.0f;
+    __asm__("" : "+m"(one));
+    activeTable->applyUnity(in0, out0, in1, out1, count, one);
 }
+
+void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
+                        int32_t count) noexcept
+{
+    activeTable->applyGains(in0, out0, in1, out1, count, gains);
+}
+
+void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept
+{
+    activeTable->foldUnity(in0, out0, in1, out1, count, 0.0f);
+}
+
+void applyGainsFoldedChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
+                              int32_t count) noexcept
+{
+    activeTable->applyGainsFolded(in0, out0, in1, out1, count, gains);
+}
+
+void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1,
+                             int32_t count) noexcept
+{
+    activeTable->foldAlternating(in0, out0, in1, out1, count, gain);
+}
+
 
 void accumulateGains(const float* gains, const float* in, float* out, int32_t count, bool folded) noexcept
 {

@@ -15,9 +15,17 @@ const char* kernelSetName(KernelSet set);
 
 // Whether in and out are the same buffer or do not overlap: only then may a
 // kernel read several samples before writing the first.
-bool independentBuffers(const float* in, const float* out, int32_t count) noexcept;
-// out = in: the frames of gain 1 with the fold off.
-void copyUnity(const float* in, float* out, int32_t count) noexcept;
+inline bool independentBuffers(const float* in, const float* out, int32_t count) noexcept
+{
+    const auto i = reinterpret_cast<uintptr_t>(in), o = reinterpret_cast<uintptr_t>(out);
+    const uintptr_t bytes = static_cast<uintptr_t>(count) * sizeof(float);
+    return i == o || i + bytes <= o || o + bytes <= i;
+}
+// out = 1 x in, rounded to float: the frames of gain 1 with the fold off. Not
+// a copy: the product reads a subnormal input as zero under denormals-are-zero,
+// flushes it under flush-to-zero and quiets a signalling NaN, and so must
+// these frames, whatever mode the host's thread runs in.
+void applyUnity(const float* in, float* out, int32_t count) noexcept;
 // out = gain x in, rounded to float.
 void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept;
 // out = fold(in), rounded to float, for frames of gain 1;
@@ -28,11 +36,31 @@ void applyGainsFolded(const float* gains, const float* in, float* out, int32_t c
 // out = fold(gain x in) at even frames and fold(in) at odd ones, rounded to
 // float: the dense flips of period 2.
 void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept;
-// The fold of one gained sample, unrounded.
-double shapeSample(float gain, float input, bool folded) noexcept;
+// The same five over the channels of a chunk in one call, in the order given:
+// the second channel (in1, out1) only when in1 is not null.
+void applyUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept;
+void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
+                        int32_t count) noexcept;
+void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept;
+void applyGainsFoldedChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
+                              int32_t count) noexcept;
+void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1,
+                             int32_t count) noexcept;
+// The fold of one gained sample, unrounded: the reference's steps in double,
+// the sign of the fold without a branch on the signal. Inline, as the sparse
+// path shapes a chunk's few flips with it.
+inline double shapeSample(float gain, float input, bool folded) noexcept
+{
+    const double b = static_cast<double>(gain) * static_cast<double>(input);
+    return folded ? static_cast<double>(static_cast<int>(b > 0.0) * 2 - 1) - b : b;
+}
 // results[k] = shapeSample(gain, in[first + k x period], folded), rounded to float.
-void shapeFlips(float gain, const float* in, int32_t first, int32_t period, int32_t count, bool folded,
-                float* results) noexcept;
+inline void shapeFlips(float gain, const float* in, int32_t first, int32_t period, int32_t count, bool folded,
+                       float* results) noexcept
+{
+    for (int32_t k = 0; k < count; ++k)
+        results[k] = static_cast<float>(shapeSample(gain, in[first + k * period], folded));
+}
 // Every float in gains[0, count) set to 1, in blocks of four: gains must have room
 // for count rounded up to a multiple of four.
 void fillOnes(float* gains, int32_t count) noexcept;

@@ -10,8 +10,8 @@ const float* GainPattern::gains(int32_t first, int32_t flipPeriod, float gain)
         return nullptr;
     if (flipPeriod != period || bitsOf(gain) != gainBits)
         fill(flipPeriod, gain);
-    // values[j] flips where j is a multiple of the period.
-    return values + (flipPeriod - first) % flipPeriod;
+    // values[j] flips where j is a multiple of the period; 0 <= first < period.
+    return values + (first == 0 ? 0 : flipPeriod - first);
 }
 
 void GainPattern::fill(int32_t flipPeriod, float gain)

@@ -42,19 +42,57 @@ PYTHON
 fw_wine_up "$PWD/build/wineprefix-demo" "$PWD/build/win32/tools/keepalive/keepalive.exe"
 
 flickhost() { wine "$host" "$@" </dev/null 2>&1 | tr -d '\r'; }
+# A step's own output goes to out/demo.log; a step that fails shows it and stops the demo.
+log=out/demo.log
+: >"$log"
+step() { # WHAT COMMAND...
+  local what=$1 output
+  shift
+  if ! output=$("$@" 2>&1); then
+    printf '%s\n' "$output"
+    echo "demo: $what failed (the whole log: $log)" >&2
+    exit 1
+  fi
+  printf '== %s\n%s\n' "$what" "$output" >>"$log"
+}
+# A step under Wine reports a failure in its output (wine's pipe loses the code).
+checked_flickhost() {
+  local output
+  output=$(flickhost "$@")
+  printf '%s\n' "$output"
+  ! grep -q '^flickhost: error' <<<"$output"
+}
+# account FILE WHAT: one line of the account.
+account() { printf '  %-34s %s\n' "$1" "$2"; }
 
-# NAME=VALUE... -> --param INDEX=VALUE..., in the array params.
+# NAME=VALUE... -> --param INDEX=VALUE..., in the array params, and what the
+# values mean, in the variable meaning (from the parameter table in README.md).
 param_args() {
-  local arg
+  local arg leap=0 polarize=0.5 implode=0
   params=()
   for arg in "$@"; do
     params+=(--param "$(fw_param_index "${arg%%=*}")=${arg#*=}")
+    case ${arg%%=*} in
+      leap) leap=${arg#*=} ;;
+      polarize) polarize=${arg#*=} ;;
+      implode) implode=${arg#*=} ;;
+    esac
   done
+  meaning=$(awk -v v="$leap" -v p="$polarize" -v i="$implode" 'BEGIN {
+    L = 1 + int(80 * v ^ 1.5); g = (0.5 - p) * 2
+    printf "leap %s (L = %d), polarize %s: every %s frame times %g%s", v, L, p,
+      ordinal(L + 1), g, (i > 0.5 ? ", then folded" : "") }
+    function ordinal(n) { return n ((n % 100 >= 11 && n % 100 <= 13) ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th") }')
 }
 
+echo "demo: 2 s at 44.1 kHz (441 Hz left, 662 Hz right, a noise burst at 0.8-1.2 s) through the"
+echo "32-bit DLLs under Wine and the LV2 bundles, into $PWD/out:"
+account out/signal-stereo.wav "the dry signal, 16-bit stereo"
+account out/signal-mono.wav "its mono mix"
 for variant in stereo mono; do
-  echo "== flickhost info dist/win32/flickwise_$variant.dll"
-  flickhost info "dist/win32/flickwise_$variant.dll"
+  step "flickhost info flickwise_$variant.dll" flickhost info "dist/win32/flickwise_$variant.dll"
+  flickhost info "dist/win32/flickwise_$variant.dll" >"out/info-$variant.txt"
+  account "out/info-$variant.txt" "what a host reads of flickwise_$variant.dll (flickhost info)"
 done
 
 # name, DLL, input, parameters.
@@ -69,39 +107,75 @@ renders=(
   "mono-leap-0.1-half     mono   signal-mono   leap=0.1 polarize=0.75"
   "mono-leap-0.35-implode mono   signal-mono   leap=0.35 polarize=1 implode=1"
 )
-echo "== renders"
 for line in "${renders[@]}"; do
   # shellcheck disable=SC2086
   set -- $line
   name=$1 variant=$2 input=$3
   shift 3
   param_args "$@"
-  printf '%-22s ' "$name:"
-  flickhost render "dist/win32/flickwise_$variant.dll" "out/$input.wav" "out/$name.wav" "${params[@]}"
+  step "render $name" checked_flickhost render "dist/win32/flickwise_$variant.dll" "out/$input.wav" "out/$name.wav" \
+    "${params[@]}"
+  account "out/$name.wav" "$variant DLL, $meaning"
 done
 
-# Two of them again through the native LV2 bundles, with lilv's lv2apply.
-echo "== LV2 renders (lv2apply)"
+# Two of them again through the native LV2 bundles, with lilv's lv2apply; the
+# LV2 plug-in is the same engine, so the samples must be the DLL's.
 lv2=http://www.grimbolt.example/plugins/flickwise
 export LV2_PATH=$PWD/dist/linux/lv2:/usr/lib/lv2
-lv2apply -i out/signal-stereo.wav -o out/lv2-stereo-leap-0.5-flip.wav -c leap 0.5 -c polarize 1 $lv2/stereo
-lv2apply -i out/signal-mono.wav -o out/lv2-mono-leap-0.06-flip.wav -c leap 0.06 -c polarize 1 $lv2/mono
+same_samples() { # LV2.wav DLL.wav: whether the LV2 render holds the DLL's samples
+  /usr/bin/python3 - "$1" "$2" <<'PYTHON'
+import struct, sys
+def samples(path):
+    data = open(path, "rb").read()
+    pos, bits = 12, 32
+    while pos + 8 <= len(data):
+        tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        if tag == b"fmt ":
+            bits = struct.unpack("<H", data[pos + 22:pos + 24])[0]
+        if tag == b"data":
+            body = data[pos + 8:pos + 8 + size]
+            return bits, struct.unpack("<%d%s" % (len(body) * 8 // bits, "h" if bits == 16 else "f"), body)
+        pos += 8 + size + (size & 1)
+    return bits, ()
+bits, lv2 = samples(sys.argv[1])
+_, dll = samples(sys.argv[2])
+name = "out/" + sys.argv[2].split("/")[-1]
+# lv2apply writes the input's format, 16-bit here: the DLL's floats as libsndfile rounds them.
+if bits == 16:
+    single = lambda v: struct.unpack("<f", struct.pack("<f", v))[0]  # libsndfile scales in float
+    dll = tuple(round(single(x * 32767)) for x in dll)
+worst = max((abs(x - y) for x, y in zip(lv2, dll)), default=0)
+if len(lv2) == len(dll) and worst == 0:
+    print("the samples of %s, to the bit%s" % (name, " once rounded to 16 bits, the input's format, which lv2apply keeps" if bits == 16 else ""))
+else:
+    print("NOT the samples of %s: %d against %d, largest difference %g" % (name, len(lv2), len(dll), worst))
+PYTHON
+}
+step "lv2apply stereo" lv2apply -i out/signal-stereo.wav -o out/lv2-stereo-leap-0.5-flip.wav -c leap 0.5 -c polarize 1 \
+  $lv2/stereo
+account out/lv2-stereo-leap-0.5-flip.wav "the LV2 stereo bundle (lv2apply), leap 0.5, polarize 1:"
+account "" "$(same_samples out/lv2-stereo-leap-0.5-flip.wav out/stereo-leap-0.5-flip.wav)"
+step "lv2apply mono" lv2apply -i out/signal-mono.wav -o out/lv2-mono-leap-0.06-flip.wav -c leap 0.06 -c polarize 1 \
+  $lv2/mono
+account out/lv2-mono-leap-0.06-flip.wav "the LV2 mono bundle (lv2apply), leap 0.06, polarize 1:"
+account "" "$(same_samples out/lv2-mono-leap-0.06-flip.wav out/mono-leap-0.06-flip.wav)"
 
 # 200 frames (4.5 ms) of the dry mono signal above the same stretch after
 # three settings; the README shows this picture (docs/waveforms.png).
-echo "== out/waveforms.png"
-/usr/bin/python3 scripts/waveforms.py out/waveforms.png out/signal-mono.wav 2000 200 \
+step "out/waveforms.png" /usr/bin/python3 scripts/waveforms.py out/waveforms.png out/signal-mono.wav 2000 200 \
   "out/mono-leap-0.35-flip.wav=leap 0.35 (L = 17), polarize 1 (gain -1): every 18th frame flipped" \
   "out/mono-leap-0.1-half.wav=leap 0.1 (L = 3), polarize 0.75 (gain -0.5): every 4th frame flipped at half size" \
   "out/mono-leap-0.35-implode.wav=leap 0.35, polarize 1, implode on: every sample folded, every 18th flipped"
+account out/waveforms.png "200 frames of the dry mono signal, then three settings; red: the flipped frames"
 
 # The editor as it opens, and after host parameter changes and a real drag of
 # the polarize fader; flickhost prints the callbacks the drag sent.
-echo "== editor screenshots"
-flickhost editor dist/win32/flickwise_stereo.dll --screenshot out/editor-default.png
+step "editor-default" checked_flickhost editor dist/win32/flickwise_stereo.dll --screenshot out/editor-default.png
+account out/editor-default.png "the stereo DLL's editor as it opens, at the defaults"
 param_args leap=0.35 implode=1
-flickhost editor dist/win32/flickwise_stereo.dll --screenshot out/editor-moved.png \
+step "editor-moved" checked_flickhost editor dist/win32/flickwise_stereo.dll --screenshot out/editor-moved.png \
   "${params[@]}" --drag 207,240:207,110
-
-echo "== demo files in $PWD/out"
-find out -maxdepth 1 -type f -printf '%10s  %f\n' | sort -k2
+automated=$(grep -c '^automate' <<<"$(sed -n '/^== editor-moved$/,$p' "$log")" || true)
+account out/editor-moved.png "the editor after the host set leap 0.35 and implode on, and a real"
+account "" "drag of the polarize fader from y 240 to 110 ($automated automate calls to the host)"
+account "$log" "what each step printed"

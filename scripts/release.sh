@@ -71,4 +71,8 @@ fi
 
 (cd "$out" && sha256sum "${packages[@]}" >SHA256SUMS)
 echo "release $version in $out:"
-(cd "$out" && stat -c "  %10s  %n" "${packages[@]}" SHA256SUMS)
+for package in "${packages[@]}"; do
+  printf '  %-38s %9s bytes  sha256 %s\n' "$package" "$(stat -c %s "$out/$package")" \
+    "$(sha256sum "$out/$package" | cut -d' ' -f1)"
+done
+echo "  SHA256SUMS (check the downloads with: sha256sum -c SHA256SUMS)"

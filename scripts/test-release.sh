@@ -145,6 +145,15 @@ flickwise-$version-linux-x86_64.tar.gz: OK"
   else
     fail "SHA256SUMS checks"$'\n'"$sums"
   fi
+  # What the release says it made: each package with its size and checksum.
+  for package in "flickwise-$version-windows.zip" "flickwise-$version-setup.exe" "flickwise-$version-linux-x86_64.tar.gz"; do
+    line="$package $(stat -c %s "$out/$package") bytes sha256 $(sha256sum "$out/$package" | cut -d' ' -f1)"
+    if tr -s ' ' <"$out.log" | sed 's/^ //' | grep -qxF "$line"; then
+      echo "ok   the release names $package with its size and checksum"
+    else
+      fail "the release's account lacks '$line':"$'\n'"$(cat "$out.log")"
+    fi
+  done
 else
   fail "the release with Linux plug-ins failed: $(cat "$out.log")"
 fi

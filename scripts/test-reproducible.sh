@@ -89,5 +89,21 @@ for package in $packages; do
 done
 [ "$packages" = "$(cd "$work/release-copy" && ls)" ] || fail "the two releases hold different files"
 
+# The copy is a clean checkout with its own build: what a new user's `make
+# demo` prints there must be an account of what it did, with no line that
+# says "error" (lilv's complaints about stray files among the bundles, say).
+start=$SECONDS
+demo_rc=0
+(cd "$src" && scripts/demo.sh) >"$work/demo.out" 2>&1 </dev/null || demo_rc=$?
+if [ $demo_rc -ne 0 ]; then
+  fail "make demo in the clean copy failed ($demo_rc):"$'\n'"$(cat "$work/demo.out")"
+elif grep -qi error "$work/demo.out"; then
+  fail "make demo in the clean copy printed:"$'\n'"$(grep -i error "$work/demo.out")"
+else
+  echo "ok   the demo in the clean copy: $(grep -c '^  out/' "$work/demo.out") files accounted for, no line with \"error\" ($((SECONDS - start)) s)"
+fi
+# Its Wine prefix is a gigabyte.
+rm -rf "$src/build/wineprefix-demo"
+
 if [ $status -eq 0 ]; then echo "reproducibility check passed"; else echo "reproducibility check FAILED"; fi
 exit $status

@@ -10,6 +10,9 @@ cd "$scripts/.."
 # shellcheck source=wine-env.sh
 . "$scripts/wine-env.sh"
 fw_wine_up "$PWD/build/wineprefix-validate" "$PWD/build/win32/tools/keepalive/keepalive.exe"
+# Wine as a user has it: without the Managed=N that fw_wine_up sets for the
+# other suites. flickhost must not need it (it sets what it needs for itself).
+wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f </dev/null >/dev/null 2>&1 || true
 
 passed=0
 failed=0

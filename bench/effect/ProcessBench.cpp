@@ -56,7 +56,7 @@ bool matchesReference(float leap, float implode)
 
 } // namespace
 
-// Block sizes may be given on the command line (32, 512 and 4096 by default),
+// Block sizes may be given on the command line (32, 64, 128, 512 and 4096 by default),
 // and with --sse2 or --avx a lesser kernel set than the CPU's best, to see what
 // hosts on older CPUs get.
 int main(int argc, char** argv)
@@ -64,7 +64,8 @@ int main(int argc, char** argv)
     const BenchOptions options = readBenchOptions(argc, argv);
     std::printf("processReplacing, stereo, ns per frame (best of 12 runs of 2M frames, interleaved with the baseline)\n");
     std::printf("kernels: %s\n", kernelSetName(useKernels(options.kernels)));
-    std::printf("%6s %5s %8s %10s %10s %7s %s\n", "block", "leap", "implode", "effect", "baseline", "ratio", "bit-exact");
+    std::printf("%6s %5s %8s %10s %10s %7s %9s %s\n", "block", "leap", "implode", "effect", "baseline", "ratio",
+                "cpu@48k", "bit-exact");
     bool allExact = true;
     for (int block : options.blocks) {
         StereoBuffers b(block);
@@ -78,8 +79,9 @@ int main(int argc, char** argv)
                 effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
                 const bool exact = matchesReference(leap, implode);
                 allExact = allExact && exact;
-                std::printf("%6d %5.1f %8s %10.3f %10.3f %7.2f %s\n", block, leap, implode > 0.5f ? "on" : "off",
-                            t.subject, t.baseline, t.subject / t.baseline, exact ? "yes" : "NO");
+                std::printf("%6d %5.1f %8s %10.3f %10.3f %7.2f %8.4f%% %s\n", block, leap, implode > 0.5f ? "on" : "off",
+                            t.subject, t.baseline, t.subject / t.baseline, cpuPercentAt48k(t.subject),
+                            exact ? "yes" : "NO");
             }
     }
     return allExact ? 0 : 1;

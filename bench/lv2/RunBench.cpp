@@ -74,7 +74,8 @@ int main(int argc, char** argv)
     const Library libraries[] = {{"shipped", shipped.descriptor(0)}, {"linked", lv2_descriptor(0)}};
     std::printf("LV2 run, stereo, ns per frame (best of 12 runs of 2M frames, interleaved with the baseline)\n");
     std::printf("kernels: the CPU's best in the shipped library, %s in the linked one\n", kernelName);
-    std::printf("%6s %8s %5s %8s %10s %10s %7s\n", "block", "library", "leap", "implode", "run", "baseline", "ratio");
+    std::printf("%6s %8s %5s %8s %10s %10s %7s %9s\n", "block", "library", "leap", "implode", "run", "baseline", "ratio",
+                "cpu@48k");
     for (int block : options.blocks) {
         StereoBuffers b(block);
         for (const Library& library : libraries)
@@ -83,8 +84,9 @@ int main(int argc, char** argv)
                     const Timing t = timeRuns(library.descriptor, b, block, leap, implode);
                     if (t.subject >= 1e30)
                         return 1;
-                    std::printf("%6d %8s %5.1f %8s %10.3f %10.3f %7.2f\n", block, library.name, leap,
-                                implode > 0.5f ? "on" : "off", t.subject, t.baseline, t.subject / t.baseline);
+                    std::printf("%6d %8s %5.1f %8s %10.3f %10.3f %7.2f %8.4f%%\n", block, library.name, leap,
+                                implode > 0.5f ? "on" : "off", t.subject, t.baseline, t.subject / t.baseline,
+                                cpuPercentAt48k(t.subject));
                 }
     }
     return 0;

@@ -57,7 +57,7 @@ BenchOptions readBenchOptions(int argc, char** argv)
             options.blocks.push_back(std::atoi(argv[i]));
     }
     if (options.blocks.empty())
-        options.blocks = {32, 512, 4096};
+        options.blocks = {32, 64, 128, 512, 4096};
     return options;
 }
 

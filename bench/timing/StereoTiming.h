@@ -19,13 +19,17 @@ struct BenchOptions {
     std::vector<int> blocks;
     KernelSet kernels;
 };
-// Block sizes from the command line (32, 512 and 4096 by default), and with
+// Block sizes from the command line (32, 64, 128, 512 and 4096 by default), and with
 // --sse2 or --avx a lesser kernel set than the CPU's best, to see what hosts on
 // older CPUs get.
 BenchOptions readBenchOptions(int argc, char** argv);
 
 // Processes frames of in into out; context is the caller's.
 using ProcessCall = void (*)(void* context, float** in, float** out, int frames);
+
+// The share of one CPU core, in percent, that one instance costing
+// nsPerFrame takes while a host runs it at 48 kHz.
+constexpr double cpuPercentAt48k(double nsPerFrame) { return nsPerFrame * 48000.0 * 1e-9 * 100.0; }
 
 struct Timing {
     double subject = 1e30;

@@ -90,12 +90,18 @@ bool FlickwisePlugin::audioConnected() const noexcept
 void FlickwisePlugin::run(uint32_t frames) noexcept
 {
     readControls();
-    if (frames == 0 || !audioConnected())
-        return;
     if (!enabled()) {
-        copyChannels(inputs, outputs, channels, frames);
+        if (frames > 0 && audioConnected())
+            copyChannels(inputs, outputs, channels, frames);
         return;
     }
+    // The engine itself passes over unconnected ports and empty runs.
+    if (frames <= maxPiece) {
+        engine.processReplacing(inputs, outputs, static_cast<int32_t>(frames));
+        return;
+    }
+    if (!audioConnected())
+        return;
     const float* in[kMaxChannels] = {inputs[0], inputs[1]};
     float* out[kMaxChannels] = {outputs[0], outputs[1]};
     for (uint32_t done = 0; done < frames;) {

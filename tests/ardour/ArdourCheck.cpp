@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     for (int i = 4; i < argc; ++i)
         if (!readSetting(argv[i], settings))
             return usage();
-    WavFile dry, wet;
+    Recording dry, wet;
     std::string error = dry.load(argv[2]);
     if (error.empty())
         error = wet.load(argv[3]);

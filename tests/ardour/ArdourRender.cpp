@@ -20,7 +20,7 @@ std::string line(const char* fmt, int a, int b = 0, int c = 0)
 }
 
 // Empty when the two exports can be compared; the reason otherwise.
-std::string comparable(const WavFile& dry, const WavFile& wet)
+std::string comparable(const Recording& dry, const Recording& wet)
 {
     if (dry.channels != 2 || wet.channels != 2)
         return "the exports are not both stereo\n";
@@ -36,7 +36,7 @@ std::string comparable(const WavFile& dry, const WavFile& wet)
     return "the dry export is silent: the session did not make the test signal\n";
 }
 
-ReferenceModel::Buffers modelOutput(const WavFile& dry, const Settings& s, int firstFlip)
+ReferenceModel::Buffers modelOutput(const Recording& dry, const Settings& s, int firstFlip)
 {
     ReferenceModel model;
     model.leap = s.leap;
@@ -56,7 +56,7 @@ struct Candidate {
     std::string report;
 };
 
-Candidate tryFirstFlip(const WavFile& dry, const WavFile& wet, const Settings& s, int firstFlip)
+Candidate tryFirstFlip(const Recording& dry, const Recording& wet, const Settings& s, int firstFlip)
 {
     const ReferenceModel::Buffers expected = modelOutput(dry, s, firstFlip);
     Candidate c;
@@ -83,7 +83,7 @@ Candidate tryFirstFlip(const WavFile& dry, const WavFile& wet, const Settings& s
 
 } // namespace
 
-Verdict checkEffect(const WavFile& dry, const WavFile& wet, const Settings& settings)
+Verdict checkEffect(const Recording& dry, const Recording& wet, const Settings& settings)
 {
     Verdict v;
     v.report = comparable(dry, wet);
@@ -108,7 +108,7 @@ namespace {
 
 // Every frame of the export equal to the target's, which the report calls
 // what the failing frames are not.
-Verdict checkEveryFrame(const WavFile& dry, const WavFile& wet, const ReferenceModel::Buffers& target,
+Verdict checkEveryFrame(const Recording& dry, const Recording& wet, const ReferenceModel::Buffers& target,
                         const char* failing)
 {
     Verdict v;
@@ -129,12 +129,12 @@ Verdict checkEveryFrame(const WavFile& dry, const WavFile& wet, const ReferenceM
 
 } // namespace
 
-Verdict checkUnchanged(const WavFile& dry, const WavFile& wet)
+Verdict checkUnchanged(const Recording& dry, const Recording& wet)
 {
     return checkEveryFrame(dry, wet, dry.samples, "differ from dry");
 }
 
-Verdict checkSilent(const WavFile& dry, const WavFile& wet)
+Verdict checkSilent(const Recording& dry, const Recording& wet)
 {
     const std::vector<float> silence(static_cast<size_t>(wet.frames()), 0.0f);
     return checkEveryFrame(dry, wet, {silence, silence}, "are not silent");

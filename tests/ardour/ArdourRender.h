@@ -3,7 +3,7 @@
 // equal the dry export, or be silent.
 #pragma once
 
-#include "fixtures/render/WavFile.h"
+#include "fixtures/render/Recording.h"
 
 #include <string>
 
@@ -23,11 +23,11 @@ struct Verdict {
 // Ardour runs a plug-in from the moment it is inserted, transport stopped or
 // not, so the export starts somewhere in the flip pattern: the first flipped
 // frame may be any of 0 to 81. Every other frame must be the model's.
-Verdict checkEffect(const WavFile& dry, const WavFile& wet, const Settings& settings);
+Verdict checkEffect(const Recording& dry, const Recording& wet, const Settings& settings);
 
-Verdict checkUnchanged(const WavFile& dry, const WavFile& wet);
+Verdict checkUnchanged(const Recording& dry, const Recording& wet);
 
 // Every frame silent, where the dry export is not: a plug-in set to mute.
-Verdict checkSilent(const WavFile& dry, const WavFile& wet);
+Verdict checkSilent(const Recording& dry, const Recording& wet);
 
 } // namespace ardour_test

@@ -3,6 +3,7 @@
 // products whose fold lands next to a rounding midpoint of float.
 #include "effect/GainKernels.h"
 #include "effect/GainPattern.h"
+#include "fixtures/FloatMode.h"
 #include "fixtures/ReferenceModel.h"
 
 #include <gtest/gtest.h>
@@ -150,21 +151,24 @@ TEST_P(KernelTest, GainKernelsMatchTheReferenceOnEveryKindOfValue)
     std::vector<float> gains(n);
     for (int i = 0; i < n; ++i)
         gains[i] = kGains[i % std::size(kGains)];
-    std::vector<float> folded(n), multiplied(n), unity(n), copied(n);
-    std::vector<float> wantFolded(n), wantMultiplied(n), wantUnity(n);
+    std::vector<float> folded(n), multiplied(n), unity(n), timesOne(n);
+    std::vector<float> wantFolded(n), wantMultiplied(n), wantUnity(n), wantTimesOne(n);
+    const ReferenceModel plain;
     for (int i = 0; i < n; ++i) {
         wantFolded[i] = referenceFold(gains[i], inputs[i]);
         wantMultiplied[i] = static_cast<float>(static_cast<double>(gains[i]) * static_cast<double>(inputs[i]));
         wantUnity[i] = referenceFold(1.0f, inputs[i]);
+        // Not a copy: a signalling NaN comes out quiet, as from the reference's product.
+        wantTimesOne[i] = static_cast<float>(plain.shape(1.0f, inputs[i]));
     }
     applyGainsFolded(gains.data(), inputs.data(), folded.data(), n);
     applyGains(gains.data(), inputs.data(), multiplied.data(), n);
     foldUnity(inputs.data(), unity.data(), n);
-    copyUnity(inputs.data(), copied.data(), n);
+    applyUnity(inputs.data(), timesOne.data(), n);
     expectSame(folded, wantFolded, "applyGainsFolded");
     expectSame(multiplied, wantMultiplied, "applyGains");
     expectSame(unity, wantUnity, "foldUnity");
-    expectSame(copied, inputs, "copyUnity");
+    expectSame(timesOne, wantTimesOne, "applyUnity");
 }
 
 TEST_P(KernelTest, ShapedFlipsAreTheFramesAPeriodApart)
@@ -192,8 +196,8 @@ struct OverlapCase {
 constexpr float kAlternatingGain = -0.6f;
 
 const OverlapCase kOverlapCases[] = {
-    {"copyUnity", [](const float*, const float* in, float* out, int32_t n) { copyUnity(in, out, n); },
-     [](int, float, float x) { return x; }},
+    {"applyUnity", [](const float*, const float* in, float* out, int32_t n) { applyUnity(in, out, n); },
+     [](int, float, float x) { return static_cast<float>(ReferenceModel().shape(1.0f, x)); }},
     {"applyGains", [](const float* g, const float* in, float* out, int32_t n) { applyGains(g, in, out, n); },
      [](int, float g, float x) { return static_cast<float>(static_cast<double>(g) * static_cast<double>(x)); }},
     {"foldUnity", [](const float*, const float* in, float* out, int32_t n) { foldUnity(in, out, n); },
@@ -223,6 +227,106 @@ TEST_P(KernelTest, PartlyOverlappingBuffersGoOneSampleAtATime)
                 expected[margin + shift + i] = k.expect(i, gains[i], expected[margin + i]);
             k.run(gains.data(), buffer.data() + margin, buffer.data() + margin + shift, count);
             expectSame(buffer, expected, std::string(k.name) + " shifted by " + std::to_string(shift));
+        }
+}
+
+// A kernel run on one span, and its result for sample i of value x by the
+// reference in the given mode.
+struct ModeCase {
+    const char* name;
+    void (*run)(const float* gains, const float* in, float* out, int32_t count);
+    float (*expect)(const ReferenceModel& plain, const ReferenceModel& folding, int i, float gain, float x, float before);
+};
+
+const ModeCase kModeCases[] = {
+    {"applyUnity", [](const float*, const float* in, float* out, int32_t n) { applyUnity(in, out, n); },
+     [](const ReferenceModel& m, const ReferenceModel&, int, float, float x, float) {
+         return m.rounded(m.shape(1.0f, x));
+     }},
+    {"applyGains", [](const float* g, const float* in, float* out, int32_t n) { applyGains(g, in, out, n); },
+     [](const ReferenceModel& m, const ReferenceModel&, int, float g, float x, float) {
+         return m.rounded(m.shape(g, x));
+     }},
+    {"foldUnity", [](const float*, const float* in, float* out, int32_t n) { foldUnity(in, out, n); },
+     [](const ReferenceModel&, const ReferenceModel& f, int, float, float x, float) {
+         return f.rounded(f.shape(1.0f, x));
+     }},
+    {"applyGainsFolded",
+     [](const float* g, const float* in, float* out, int32_t n) { applyGainsFolded(g, in, out, n); },
+     [](const ReferenceModel&, const ReferenceModel& f, int, float g, float x, float) {
+         return f.rounded(f.shape(g, x));
+     }},
+    {"foldAlternating",
+     [](const float*, const float* in, float* out, int32_t n) { foldAlternating(kAlternatingGain, in, out, n); },
+     [](const ReferenceModel&, const ReferenceModel& f, int i, float, float x, float) {
+         return f.rounded(f.shape(i % 2 == 0 ? kAlternatingGain : 1.0f, x));
+     }},
+    {"accumulateGains",
+     [](const float* g, const float* in, float* out, int32_t n) { accumulateGains(g, in, out, n, false); },
+     [](const ReferenceModel& m, const ReferenceModel&, int, float g, float x, float before) {
+         return m.rounded(static_cast<double>(m.read(before)) + m.shape(g, x));
+     }},
+    {"accumulateGains folded",
+     [](const float* g, const float* in, float* out, int32_t n) { accumulateGains(g, in, out, n, true); },
+     [](const ReferenceModel&, const ReferenceModel& f, int, float g, float x, float before) {
+         return f.rounded(static_cast<double>(f.read(before)) + f.shape(g, x));
+     }},
+    {"shapeFlips",
+     [](const float*, const float* in, float* out, int32_t n) { shapeFlips(kAlternatingGain, in, 0, 1, n, true, out); },
+     [](const ReferenceModel&, const ReferenceModel& f, int, float, float x, float) {
+         return f.rounded(f.shape(kAlternatingGain, x));
+     }},
+};
+
+// Hosts call in any floating-point mode: each kernel must then give what the
+// reference arithmetic gives in that mode, and hand the mode back unchanged.
+TEST_P(KernelTest, EveryKernelMatchesTheReferenceInEveryFloatingPointMode)
+{
+    const std::vector<float> inputs = hardInputs();
+    const int n = static_cast<int>(inputs.size());
+    std::vector<float> gains(n), before(n);
+    for (int i = 0; i < n; ++i) {
+        gains[i] = kGains[i % std::size(kGains)];
+        before[i] = inputs[n - 1 - i];
+    }
+    for (const FloatMode& mode : kFloatModes) {
+        ReferenceModel plain, folding;
+        plain.mode = folding.mode = mode;
+        folding.implode = 1.0f;
+        for (const ModeCase& k : kModeCases)
+            for (const Span& span : kSpans) {
+                std::vector<float> out(before.begin() + span.offset, before.begin() + span.offset + span.count);
+                std::vector<float> expected(span.count);
+                for (int i = 0; i < span.count; ++i)
+                    expected[i] = k.expect(plain, folding, i, gains[span.offset + i], inputs[span.offset + i], out[i]);
+                {
+                    ScopedFloatMode scoped(mode);
+                    const uint64_t words = controlWords();
+                    k.run(gains.data() + span.offset, inputs.data() + span.offset, out.data(), span.count);
+                    ASSERT_EQ(controlWords(), words) << k.name << " changed the control word in " << mode.name();
+                }
+                expectSame(out, expected, std::string(k.name) + " in " + mode.name() + ", span " +
+                                              std::to_string(span.offset) + "+" + std::to_string(span.count));
+            }
+    }
+}
+
+// A kernel that returns with the wide registers' upper halves in use makes
+// the host's SSE code after it pay on many CPUs: every kernel of every set
+// clears them on the way out, whichever of its steps (wide, SSE2, one sample
+// at a time) ran last.
+TEST_P(KernelTest, KernelsLeaveTheWideRegistersClear)
+{
+    if (!canSeeWideRegisterState())
+        GTEST_SKIP() << "the CPU cannot tell whether the AVX state is in use";
+    const std::vector<float> inputs = hardInputs();
+    std::vector<float> gains(inputs.size(), -0.6f), out(inputs.size());
+    for (const ModeCase& k : kModeCases)
+        for (int count : {37, 1000}) {
+            __asm__ volatile("vzeroupper");
+            ASSERT_FALSE(wideRegistersInUse());
+            k.run(gains.data(), inputs.data(), out.data(), count);
+            EXPECT_FALSE(wideRegistersInUse()) << k.name << " over " << count << " samples";
         }
 }
 

@@ -2,10 +2,12 @@
 #include "EffectFixture.h"
 
 #include "effect/GainKernels.h"
+#include "fixtures/FloatMode.h"
 #include "fixtures/ReferenceModel.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -26,6 +28,38 @@ Buffers noise(int channels, int frames, unsigned seed)
     for (auto& channel : b)
         for (int i = 0; i < frames; i += 7) {
             channel[i] = (i % 3 == 0) ? 0.0f : (i % 3 == 1) ? -0.0f : 1.0f;
+        }
+    return b;
+}
+
+// The noise with the values where a mode or a shortcut would show mixed in:
+// subnormals of both signs, zeros, NaNs (a signalling one too) unless left
+// out, infinities, and quiet samples whose fold lands near a rounding midpoint.
+// Outputs that process() adds to hold no NaN: which of two NaNs a sum keeps is
+// the compiler's choice of operand order, in the model as in the effect.
+Buffers noiseWithEveryKindOfValue(int channels, int frames, unsigned seed, bool withNaNs)
+{
+    auto fromBits = [](uint32_t bits) {
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float special[] = {1e-40f, -1e-40f, fromBits(1), fromBits(0x807fffffu), 0.0f, -0.0f, std::nanf(""),
+                             -std::nanf(""), fromBits(0x7fa00001u), inf, -inf, 1.1754944e-38f, 3e38f, 1e-30f,
+                             2.98023224e-8f, -0.015625f};
+    Buffers b = noise(channels, frames, seed);
+    std::mt19937 rng(seed * 3 + 1);
+    std::uniform_real_distribution<float> quiet(-0.02f, 0.02f);
+    for (auto& channel : b)
+        for (int i = 0; i < frames; ++i) {
+            const unsigned pick = rng() % 8;
+            if (pick == 0) {
+                const float value = special[rng() % std::size(special)];
+                channel[i] = withNaNs || !std::isnan(value) ? value : 1e-40f;
+            }
+            else if (pick == 1)
+                channel[i] = quiet(rng);
         }
     return b;
 }
@@ -72,7 +106,17 @@ protected:
         model.polarize = polarize;
         model.implode = implode;
     }
-    void matchReference(const std::string& kernels);
+    void matchReference(const std::string& kernels, FloatMode mode, bool everyKindOfValue);
+    // One call made in the mode, which the effect must hand back as it found it.
+    template <class Call>
+    void inMode(FloatMode mode, Call call)
+    {
+        ScopedFloatMode scoped(mode);
+        const uint64_t before = controlWords();
+        call();
+        const uint64_t after = controlWords();
+        ASSERT_EQ(after, before) << "the call changed the control word, in " << mode.name();
+    }
     std::vector<float> firstChannelOfConstantOne(int frames)
     {
         Buffers in = constant(kExpected.channels, frames, 1.0f), out = constant(kExpected.channels, frames, 9.0f);
@@ -245,11 +289,23 @@ TEST_F(SignalPathTest, MatchesTheReferenceBitForBit)
 {
     for (KernelSet set : {KernelSet::avxFma, KernelSet::avx, KernelSet::sse2})
         if (useKernels(set) == set)
-            matchReference(std::string(kernelSetName(set)) + " kernels");
+            matchReference(std::string(kernelSetName(set)) + " kernels", FloatMode{}, false);
     useKernels(KernelSet::avxFma);
 }
 
-void SignalPathTest::matchReference(const std::string& kernels)
+// Hosts call in any floating-point mode: every path must then give what the
+// reference arithmetic gives in that mode (under DAZ a subnormal input is a
+// zero of its sign on every path), and leave the mode as it was.
+TEST_F(SignalPathTest, MatchesTheReferenceInEveryFloatingPointMode)
+{
+    for (KernelSet set : {KernelSet::avxFma, KernelSet::avx, KernelSet::sse2})
+        if (useKernels(set) == set)
+            for (const FloatMode& mode : kFloatModes)
+                matchReference(std::string(kernelSetName(set)) + " kernels, " + mode.name(), mode, true);
+    useKernels(KernelSet::avxFma);
+}
+
+void SignalPathTest::matchReference(const std::string& kernels, FloatMode mode, bool everyKindOfValue)
 {
     const Setting settings[] = {
         {0.0f, 0.5f, 0.0f},  {0.06f, 1.0f, 0.0f}, {0.5f, 0.3f, 0.0f},   {1.0f, 0.9f, 0.0f},
@@ -265,9 +321,12 @@ void SignalPathTest::matchReference(const std::string& kernels)
         TearDown();
         SetUp();
         ReferenceModel model;
+        model.mode = mode;
         const int frames = 12000;
-        Buffers in = noise(kExpected.channels, frames, 99 + round);
-        Buffers out = noise(kExpected.channels, frames, 7 + round);
+        Buffers in = everyKindOfValue ? noiseWithEveryKindOfValue(kExpected.channels, frames, 99 + round, true)
+                                      : noise(kExpected.channels, frames, 99 + round);
+        Buffers out = everyKindOfValue ? noiseWithEveryKindOfValue(kExpected.channels, frames, 7 + round, false)
+                                       : noise(kExpected.channels, frames, 7 + round);
         Buffers expected = out;
         int frame = 0;
         for (int blockNumber = 0; frame < frames; ++blockNumber) {
@@ -279,18 +338,18 @@ void SignalPathTest::matchReference(const std::string& kernels)
             const unsigned way = rng() % 3;
             switch (edge ? (blockNumber + round / 4) % 3 : way) {
             case 0:
-                replacing(in, out, frame, block);
+                inMode(mode, [&] { replacing(in, out, frame, block); });
                 model.processReplacing(in, expected, frame, block);
                 break;
             case 1:
-                accumulating(in, out, frame, block);
+                inMode(mode, [&] { accumulating(in, out, frame, block); });
                 model.process(in, expected, frame, block);
                 break;
             default: {
                 // In place: the input buffers are the outputs.
                 Buffers copy = in;
                 auto p = pointers(copy, frame);
-                effect->processReplacing(effect, p.data(), p.data(), block);
+                inMode(mode, [&] { effect->processReplacing(effect, p.data(), p.data(), block); });
                 model.processReplacing(in, expected, frame, block);
                 for (int ch = 0; ch < kExpected.channels; ++ch)
                     std::copy(copy[ch].begin() + frame, copy[ch].begin() + frame + block, out[ch].begin() + frame);

@@ -181,10 +181,15 @@ TEST(Render, RefusesBadRequestsInOneLineAndWritesNothing)
     const std::string stereo = distFile("flickwise_stereo.dll");
     const std::string in = folder.path("stereo.wav");
     const std::string out = folder.path("out.wav");
+    // The input under other names: a render must never write over what it reads.
+    ASSERT_TRUE(CreateHardLinkA(folder.path("link.wav").c_str(), in.c_str(), nullptr));
+    std::string inWithSlashes = in;
+    for (char& c : inWithSlashes)
+        c = c == '\\' ? '/' : c;
     const struct {
         std::vector<std::string> args;
         unsigned long exitCode;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{stereo, folder.path("missing.wav"), out}, 1, "cannot open"},
         {{stereo, folder.path("garbage.wav"), out}, 1, "garbage.wav: malformed WAV: no RIFF WAVE header"},
@@ -211,6 +216,13 @@ TEST(Render, RefusesBadRequestsInOneLineAndWritesNothing)
         {{stereo, in, out, "--frobnicate"}, 2, "unknown option --frobnicate"},
         {{stereo, in}, 2, "render takes PLUGIN.dll IN.wav OUT.wav"},
         {{stereo, in, folder.path("no-such-folder\\out.wav")}, 1, "cannot write"},
+        {{stereo, in, in}, 2, "is the input"},
+        {{stereo, in, folder.path(".\\STEREO.WAV")}, 2, "is the input"},
+        {{stereo, in, inWithSlashes}, 2, "is the input"},
+        {{stereo, in, folder.path("link.wav")}, 2, "is the input"},
+        {{folder.path("text.dll"), in, folder.path("text.dll")}, 2, "is the input"},
+        {{stereo, in, out, "--log", in}, 2, "--log " + in + " is the input"},
+        {{stereo, in, out, "--log", folder.path("OUT.wav")}, 2, "is also where " + out + " goes"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"render"};
@@ -221,7 +233,8 @@ TEST(Render, RefusesBadRequestsInOneLineAndWritesNothing)
         ASSERT_EQ(run.lines.size(), 1u) << what << "\n" << run.output;
         EXPECT_EQ(run.lines[0].rfind("flickhost: error: ", 0), 0u) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-        EXPECT_EQ(folder.files(), (std::vector<std::string>{"8bit.wav", "garbage.wav", "old.wav", "stereo.wav", "text.dll"}))
+        EXPECT_EQ(folder.files(),
+                  (std::vector<std::string>{"8bit.wav", "garbage.wav", "link.wav", "old.wav", "stereo.wav", "text.dll"}))
             << what;
     }
     EXPECT_EQ(folder.read("old.wav"), (std::vector<unsigned char>{'o', 'l', 'd'})); // a failed render keeps the old file

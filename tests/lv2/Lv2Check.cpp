@@ -75,8 +75,8 @@ int signal(int argc, char** argv)
 {
     if (argc != 4)
         return usage();
-    const WavFile stereo = makeTestSignal();
-    WavFile mono = stereo;
+    const Recording stereo = makeTestSignal();
+    Recording mono = stereo;
     mono.channels = 1;
     mono.samples.resize(1);
     std::string error = stereo.save(argv[2]);
@@ -89,7 +89,7 @@ int signal(int argc, char** argv)
 }
 
 // Frames of a that differ from b in any channel, to the bit; -1 when their shapes differ.
-long differingFrames(const WavFile& a, const WavFile& b, long& first)
+long differingFrames(const Recording& a, const Recording& b, long& first)
 {
     if (a.channels != b.channels || a.frames() != b.frames() || a.sampleRate != b.sampleRate)
         return -1;
@@ -110,7 +110,7 @@ long differingFrames(const WavFile& a, const WavFile& b, long& first)
 // Switched off, the plug-in's output is its input, every bit.
 int bypassed(const char* inPath, const char* outPath)
 {
-    WavFile in, out;
+    Recording in, out;
     std::string error = in.load(inPath);
     if (error.empty())
         error = out.load(outPath);
@@ -150,7 +150,7 @@ int same(int argc, char** argv)
 {
     if (argc != 5)
         return usage();
-    WavFile in, a, b;
+    Recording in, a, b;
     std::string error = in.load(argv[2]);
     if (error.empty())
         error = a.load(argv[3]);

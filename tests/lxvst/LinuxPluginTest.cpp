@@ -1,5 +1,6 @@
 // The Linux VST 2 plug-ins, loaded as a Linux host loads them: dlopen, dlsym of
 // "VSTPluginMain" (or "main"), then nothing but the AEffect record.
+#include "fixtures/BufferLayouts.h"
 #include "fixtures/RecordingHost.h"
 #include "fixtures/ReferenceModel.h"
 
@@ -200,6 +201,30 @@ TEST_P(LinuxPlugin, AudioIsTheReferenceModelsBitForBit)
     ASSERT_EQ(done, frames);
     for (int ch = 0; ch < channels; ++ch)
         EXPECT_EQ(std::memcmp(out[ch].data(), expected[ch].data(), frames * sizeof(float)), 0) << "channel " << ch;
+}
+
+// Every way a host may share buffers, through both calls, against the model
+// on separate copies.
+TEST_P(LinuxPlugin, EveryBufferLayoutGivesTheModelsOutput)
+{
+    const int channels = GetParam().channels;
+    for (const BufferLayout& layout : bufferLayouts(channels))
+        for (const LayoutSetting& s : kLayoutSettings)
+            for (bool accumulate : {false, true}) {
+                AEffect* fresh = entry(RecordingHost::callback);
+                ASSERT_NE(fresh, nullptr);
+                const float values[] = {s.leap, s.polarize, s.implode};
+                for (int p = 0; p < 3; ++p)
+                    fresh->setParameter(fresh, p, values[p]);
+                const std::string difference =
+                    checkLayout(layout, channels, s, accumulate, [&](float** in, float** out, int frames) {
+                        (accumulate ? fresh->process : fresh->processReplacing)(fresh, in, out, frames);
+                    });
+                EXPECT_EQ(difference, "") << layout.name << ", " << (accumulate ? "process" : "processReplacing")
+                                          << ", leap " << s.leap << " polarize " << s.polarize << " implode "
+                                          << s.implode;
+                fresh->dispatcher(fresh, effClose, 0, 0, nullptr, 0.0f);
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LinuxPlugin, ::testing::ValuesIn(kVariants), variantName);

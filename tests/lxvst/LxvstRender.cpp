@@ -9,7 +9,7 @@
 //       writes the first channel of IN, the input of a mono build.
 // Exit status 0 on success, 1 on failure, 2 on bad usage.
 #include "fixtures/RecordingHost.h"
-#include "fixtures/render/WavFile.h"
+#include "fixtures/render/Recording.h"
 
 #include <dlfcn.h>
 
@@ -64,7 +64,7 @@ bool parseOptions(int argc, char** argv, Request& request)
     return true;
 }
 
-void process(AEffect* effect, const WavFile& in, WavFile& out, int block)
+void process(AEffect* effect, const Recording& in, Recording& out, int block)
 {
     const auto channels = static_cast<size_t>(effect->numOutputs);
     out.channels = static_cast<int>(channels);
@@ -89,7 +89,7 @@ int render(int argc, char** argv)
     Request request;
     if (argc < 5 || !parseOptions(argc, argv, request))
         return usage();
-    WavFile in, out;
+    Recording in, out;
     const std::string error = in.load(argv[3]);
     if (!error.empty())
         return fail(error);
@@ -117,7 +117,7 @@ int same(int argc, char** argv)
 {
     if (argc != 4)
         return usage();
-    WavFile a, b;
+    Recording a, b;
     std::string error = a.load(argv[2]);
     if (error.empty())
         error = b.load(argv[3]);
@@ -144,7 +144,7 @@ int left(int argc, char** argv)
 {
     if (argc != 4)
         return usage();
-    WavFile wav;
+    Recording wav;
     std::string error = wav.load(argv[2]);
     if (error.empty()) {
         wav.samples.resize(1);

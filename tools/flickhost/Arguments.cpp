@@ -95,7 +95,9 @@ bool Arguments::parseFloat(const std::string& text, float& out)
     errno = 0;
     char* end = nullptr;
     const float value = std::strtof(text.c_str(), &end);
-    if (errno != 0 || *end != 0 || !std::isfinite(value))
+    // ERANGE with a finite result is an underflow: a subnormal float (or 0),
+    // correctly rounded, and as valid a value as any other.
+    if ((errno != 0 && errno != ERANGE) || *end != 0 || !std::isfinite(value))
         return false;
     out = value;
     return true;

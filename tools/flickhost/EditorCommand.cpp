@@ -9,6 +9,7 @@
 #include "tools/flickhost/host/CallLog.h"
 #include "tools/flickhost/host/HostCallback.h"
 #include "tools/flickhost/host/PluginInstance.h"
+#include "tools/flickhost/io/OutputFiles.h"
 #include "tools/flickhost/io/PngFile.h"
 #include "tools/flickhost/window/DibSurface.h"
 #include "tools/flickhost/window/EditorDriver.h"
@@ -28,7 +29,7 @@ constexpr HostWindowStyle kHostStyle{"flickhost editor", true, false};
 // Long enough for the first paint and a few idles, as a host gives them.
 constexpr DWORD kSettleMs = 300;
 
-bool saveScreenshot(HWND window, int width, int height, const std::string& path, std::string& error)
+bool takeScreenshot(HWND window, int width, int height, std::vector<uint8_t>& png, std::string& error)
 {
     HDC source = GetDC(window);
     DibSurface copy(width, height, source);
@@ -38,7 +39,7 @@ bool saveScreenshot(HWND window, int width, int height, const std::string& path,
         error = "could not read the editor window's pixels";
         return false;
     }
-    return PngFile::write(path, width, height, copy.pixels(), error);
+    return PngFile::encode(width, height, copy.pixels(), png, error);
 }
 
 bool editorSize(const PluginInstance& plugin, int& width, int& height)
@@ -64,9 +65,32 @@ void printCalls(const CallLog& log)
     std::printf("idle calls: %ld\n", idles);
 }
 
+// Every point of every action inside the editor, or a one-line reason.
+bool actionsInside(const EditorRequest& request, int width, int height, std::string& error)
+{
+    const auto inside = [&](POINT p) { return p.x < width && p.y < height; };
+    for (const MouseAction& action : request.actions) {
+        if (inside(action.from) && inside(action.to))
+            continue;
+        char text[96];
+        if (action.kind == MouseAction::Kind::click)
+            std::snprintf(text, sizeof text, "--click %ld,%ld", static_cast<long>(action.from.x),
+                          static_cast<long>(action.from.y));
+        else
+            std::snprintf(text, sizeof text, "--drag %ld,%ld:%ld,%ld", static_cast<long>(action.from.x),
+                          static_cast<long>(action.from.y), static_cast<long>(action.to.x),
+                          static_cast<long>(action.to.y));
+        error = std::string(text) + " lies outside the editor, whose points run from 0,0 to " +
+                std::to_string(width - 1) + "," + std::to_string(height - 1) + " (" + std::to_string(width) + " x " +
+                std::to_string(height) + ")";
+        return false;
+    }
+    return true;
+}
+
 // Play, shoot and close the open editor; "" or what went wrong.
 std::string showEditor(const EditorRequest& request, PluginInstance& plugin, const HostWindow& host, int& width,
-                       int& height)
+                       int& height, std::vector<uint8_t>& png)
 {
     editorSize(plugin, width, height); // some editors know their size only once open
     HWND editor = FindWindowExA(host.get(), nullptr, nullptr, nullptr);
@@ -80,31 +104,37 @@ std::string showEditor(const EditorRequest& request, PluginInstance& plugin, con
             break;
     driver.idleFor(kSettleMs);
     if (ok)
-        ok = saveScreenshot(shown, width, height, request.screenshot, error);
+        ok = takeScreenshot(shown, width, height, png, error);
     plugin.dispatch(effEditClose);
     HostWindow::pump();
     return ok ? "" : error;
 }
 
-int runWithEditor(const EditorRequest& request, PluginInstance& plugin, CallLog& log)
+// The screenshot is kept in outputs; what to print once it is on disk goes to done.
+int runWithEditor(const EditorRequest& request, PluginInstance& plugin, CallLog& log, OutputFiles& outputs,
+                  std::string& done)
 {
     int width = 0, height = 0;
     if (!editorSize(plugin, width, height))
         return reportError(request.plugin + ": the editor gives no size");
     std::string error;
+    if (!actionsInside(request, width, height, error))
+        return reportUsage(kCommand, error);
+    std::vector<uint8_t> png;
     {
         const HostWindow host(kHostX, kHostY, width, height, kHostStyle);
         if (!host)
             return reportError("no host window (is there a display?), error " + std::to_string(host.creationError()));
         if (!plugin.dispatch(effEditOpen, 0, 0, host.get()))
             return reportError(request.plugin + ": effEditOpen failed");
-        error = showEditor(request, plugin, host, width, height);
+        error = showEditor(request, plugin, host, width, height, png);
     }
     HostCallback::setLog(nullptr);
     printCalls(log);
     if (!error.empty())
         return reportError(error);
-    std::printf("screenshot %s %dx%d\n", request.screenshot.c_str(), width, height);
+    outputs.keep(request.screenshot, std::move(png));
+    done = "screenshot " + request.screenshot + " " + std::to_string(width) + "x" + std::to_string(height);
     return kExitOk;
 }
 
@@ -115,6 +145,9 @@ int runEditor(const CommandArgs& args)
     EditorRequest request;
     std::string error;
     if (!request.parse(args, error))
+        return reportUsage(kCommand, error);
+    OutputFiles outputs;
+    if (!outputs.claim(request.screenshot, "--screenshot", {request.plugin}, error))
         return reportUsage(kCommand, error);
     PluginModule module;
     if (!module.load(request.plugin, error))
@@ -132,8 +165,15 @@ int runEditor(const CommandArgs& args)
         plugin->setParameter(setting.first, setting.second);
     CallLog log;
     HostCallback::setLog(&log);
-    const int result = runWithEditor(request, *plugin, log);
+    std::string done;
+    const int result = runWithEditor(request, *plugin, log, outputs, done);
     HostCallback::setLog(nullptr);
     plugin->close();
-    return result;
+    // Written only once the editor and the plug-in have closed without trouble.
+    if (result != kExitOk)
+        return result;
+    if (!outputs.commit(error))
+        return reportError(error);
+    std::printf("%s\n", done.c_str());
+    return kExitOk;
 }

@@ -57,6 +57,11 @@ bool EditorRequest::parse(const CommandArgs& args, std::string& error)
         error = "--screenshot FILE.png is required";
         return false;
     }
+    // The file holds PNG bytes, so its name must say so.
+    if (screenshot.size() < 5 || _stricmp(screenshot.c_str() + screenshot.size() - 4, ".png") != 0) {
+        error = "--screenshot writes a PNG file, so its name must end in .png; got '" + screenshot + "'";
+        return false;
+    }
     if (!parameters.parse(parsed, error))
         return false;
     // Clicks and drags run in the order given, so they are read from the raw list.

@@ -6,6 +6,7 @@
 #include "tools/flickhost/host/HostCallback.h"
 #include "tools/flickhost/host/PluginInstance.h"
 #include "tools/flickhost/host/Renderer.h"
+#include "tools/flickhost/io/OutputFiles.h"
 #include "tools/flickhost/io/WavFile.h"
 
 #include <windows.h>
@@ -57,6 +58,12 @@ int runRender(const CommandArgs& args)
     if (!parseRequest(args, request, error))
         return reportUsage(kCommand, error);
 
+    // Refused before anything runs: a render must never write over what it reads.
+    OutputFiles outputs;
+    if (!outputs.claim(request.output, "OUT", {request.input, request.plugin}, error) ||
+        (!request.log.empty() && !outputs.claim(request.log, "--log", {request.input, request.plugin}, error)))
+        return reportUsage(kCommand, error);
+
     AudioData input;
     if (!WavFile::read(request.input, input, error))
         return reportError(error);
@@ -85,9 +92,14 @@ int runRender(const CommandArgs& args)
     HostCallback::setLog(nullptr);
     if (!rendered)
         return reportError(error);
-    if (!WavFile::writeFloat(request.output, output, error))
+    std::vector<uint8_t> wav;
+    if (!WavFile::encodeFloat(output, wav, error))
         return reportError(error);
-    if (!request.log.empty() && !log.write(request.log, error))
+    outputs.keep(request.output, std::move(wav));
+    if (!request.log.empty())
+        outputs.keep(request.log, log.text());
+    // OUT and the log together, or neither.
+    if (!outputs.commit(error))
         return reportError(error);
 
     const double took = seconds(start, end);

@@ -1,6 +1,7 @@
 // flickhost: loads any VST 2 plug-in of its own bitness and prints, renders or
 // validates it. The subcommands are listed in Commands.h.
 #include "Commands.h"
+#include "tools/flickhost/window/WineWindowMode.h"
 
 #include <windows.h>
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
 {
     // A missing dependency of a plug-in must be an error message, not a dialog.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    // Before any window: the editor and its checks open and close many.
+    WineWindowMode::keepUnmanaged();
     if (argc < 2)
         return usage(stderr);
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0)

@@ -29,6 +29,7 @@ enum class Flaw {
     editorlocale, // effEditOpen switches the C locale
     gesture,      // reports a gesture (begin, automate, end, idle) when resumed
     noeditor,     // well-behaved, without an editor
+    closecrash,   // effClose writes through a null pointer: the host's last step dies
 };
 
 constexpr Flaw kFlaw = Flaw::TEST_FLAW;

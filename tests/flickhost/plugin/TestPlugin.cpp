@@ -91,6 +91,10 @@ VstIntPtr VSTCALLBACK TestPlugin::dispatchEntry(AEffect* e, VstInt32 opcode, Vst
         return 0;
     if (opcode == effClose) {
         delete plugin;
+        if (kFlaw == Flaw::closecrash) {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        }
         return 1;
     }
     return plugin->dispatch(opcode, index, value, ptr, opt);

@@ -1,7 +1,5 @@
 #include "CallLog.h"
 
-#include "tools/flickhost/io/AtomicFile.h"
-
 #include <cstdio>
 
 bool CallLog::isRecorded(VstInt32 opcode)
@@ -40,10 +38,12 @@ std::vector<std::string> CallLog::lines() const
     return entries;
 }
 
-bool CallLog::write(const std::string& path, std::string& error) const
+std::vector<uint8_t> CallLog::text() const
 {
-    std::string text;
-    for (const std::string& line : lines())
-        text += line + "\n";
-    return AtomicFile::write(path, text.data(), text.size(), error);
+    std::vector<uint8_t> text;
+    for (const std::string& line : lines()) {
+        text.insert(text.end(), line.begin(), line.end());
+        text.push_back('\n');
+    }
+    return text;
 }

@@ -5,6 +5,7 @@
 
 #include "vst/AEffect.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ public:
     // Any thread. Other opcodes are not recorded.
     void record(VstInt32 opcode, VstInt32 index, float opt);
     std::vector<std::string> lines() const;
-    bool write(const std::string& path, std::string& error) const;
+    // The lines as a file holds them, each ended by a newline.
+    std::vector<uint8_t> text() const;
 
     static bool isRecorded(VstInt32 opcode);
 

@@ -1,7 +1,5 @@
 #include "PngFile.h"
 
-#include "AtomicFile.h"
-
 #include <vector>
 
 // Debian's libstb-dev; only this header of it is wanted.
@@ -18,13 +16,15 @@ namespace {
 
 void appendBytes(void* context, void* data, int size)
 {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    auto& png = *static_cast<std::vector<uint8_t>*>(context);
+    png.insert(png.end(), bytes, bytes + size);
 }
 
 } // namespace
 
-bool PngFile::write(const std::string& path, int32_t width, int32_t height, const uint32_t* pixels,
-                    std::string& error)
+bool PngFile::encode(int32_t width, int32_t height, const uint32_t* pixels, std::vector<uint8_t>& png,
+                     std::string& error)
 {
     std::vector<unsigned char> rgb;
     rgb.reserve(static_cast<size_t>(width) * height * 3);
@@ -33,10 +33,10 @@ bool PngFile::write(const std::string& path, int32_t width, int32_t height, cons
         rgb.push_back(static_cast<unsigned char>(pixels[i] >> 8));
         rgb.push_back(static_cast<unsigned char>(pixels[i]));
     }
-    std::string png;
+    png.clear();
     if (!stbi_write_png_to_func(appendBytes, &png, width, height, 3, rgb.data(), width * 3)) {
         error = "could not encode the PNG";
         return false;
     }
-    return AtomicFile::write(path, png.data(), png.size(), error);
+    return true;
 }

@@ -178,4 +178,9 @@ step "editor-moved" checked_flickhost editor dist/win32/flickwise_stereo.dll --s
 automated=$(grep -c '^automate' <<<"$(sed -n '/^== editor-moved$/,$p' "$log")" || true)
 account out/editor-moved.png "the editor after the host set leap 0.35 and implode on, and a real"
 account "" "drag of the polarize fader from y 240 to 110 ($automated automate calls to the host)"
+# The same editor on Linux: the stereo LV2 UI in our own X11 host, on the same
+# display, after the same settings and drag.
+step "editor-linux" build/native/tests/x11host/x11host shot lv2 dist/linux/lv2/flickwise_stereo.lv2 \
+  $lv2/stereo --screenshot out/editor-linux.png --param 0=0.35 --param 2=1 --drag 207,240:207,110
+account out/editor-linux.png "the stereo LV2 editor on Linux (tests/x11host), the same settings and drag"
 account "$log" "what each step printed"

@@ -11,8 +11,8 @@ packages=(
   lmms:i386 lmms-vst-server:i386 xdotool
   lv2-dev liblilv-dev lilv-utils lv2-examples pkgconf sordi jalv debootstrap
   swh-lv2 x42-plugins
-  libx11-dev libxft-dev libxtst-dev
-  ardour jackd2
+  libx11-dev libxft-dev libxtst-dev libxres-dev
+  ardour jackd2 jalv
   nsis
 )
 

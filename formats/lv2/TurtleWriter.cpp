@@ -15,7 +15,8 @@ constexpr const char* kPrefixes = "@prefix doap: <http://usefulinc.com/ns/doap#>
                                   "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
                                   "@prefix pg:   <http://lv2plug.in/ns/ext/port-groups#> .\n"
                                   "@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
+                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                  "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
 constexpr const char* kManifestPrefixes = "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
                                           "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                                           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"

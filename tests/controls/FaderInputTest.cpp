@@ -3,6 +3,7 @@
 #include "ControlsFixture.h"
 
 #include "controls/VerticalFader.h"
+#include "editor/EditorInputTable.h"
 #include "fixtures/RecordingHost.h"
 #include "gui/Bitmap.h"
 #include "gui/Frame.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@ namespace {
 constexpr Rect kFaderRect{67, 66, 112, 255};
 constexpr int32_t kTag = 0;
 constexpr DWORD kDeadlineMs = 10000;
+using namespace input_table;
 using Button = InputSender::Button;
 
 bool isDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
@@ -263,13 +266,13 @@ protected:
 TEST_F(FaderInput, DragNotifiesOncePerChangeInsideOneGesture)
 {
     fader->setValue(0.3f);
-    hover(80, 110);
+    hover(80, kPressRow);
     gesture(Button::left, [&] {
-        for (int32_t y : {147, 147, 184, 221, 258, 300})
+        for (int32_t y : kDragRows)
             moveTo(80, y);
         input.release(Button::left);
     });
-    expectValues({0.8f, 0.6f, 0.4f, 0.2f, 0.0f});
+    expectValues(std::vector<float>(std::begin(kDragValues), std::end(kDragValues)));
     expectOneGesture();
     EXPECT_FALSE(fader->isDirty()) << "the listener drew every change";
 
@@ -283,52 +286,52 @@ TEST_F(FaderInput, DragNotifiesOncePerChangeInsideOneGesture)
 
 TEST_F(FaderInput, ShiftFromThePressIsFine)
 {
-    fader->setValue(0.5f);
-    hover(80, 110);
+    fader->setValue(kFineStart);
+    hover(80, kPressRow);
     input.pressKey(VK_SHIFT);
     HostWindow::pump();
     ASSERT_TRUE(isDown(VK_SHIFT));
-    watch.playCursor(screen(80, 110));
+    watch.playCursor(screen(80, kPressRow));
     gesture(Button::left, [&] {
-        playTo(80, 258);
+        playTo(80, kFineMoveRow);
         input.release(Button::left);
     });
     input.releaseKey(VK_SHIFT);
     // A tenth of the way from 0.5 towards 0.8, then towards 0.0.
-    expectValues({0.53f, 0.45f});
+    expectValues(std::vector<float>(std::begin(kFineValues), std::end(kFineValues)));
     expectOneGesture();
 }
 
 TEST_F(FaderInput, ShiftDuringTheDragFixesTheBaseAndReleasingItJumps)
 {
-    fader->setValue(0.3f);
-    hover(80, 110);
-    watch.playCursor(screen(80, 110));
+    fader->setValue(kFineLateStart);
+    hover(80, kPressRow);
+    watch.playCursor(screen(80, kPressRow));
     gesture(Button::left, [&] {
-        playTo(80, 110); // the first pass, without Shift, is over
+        playTo(80, kPressRow); // the first pass, without Shift, is over
         shift(true);
-        playTo(80, 147);
-        playTo(80, 258);
+        for (int32_t y : kFineLateRows)
+            playTo(80, y);
         shift(false);
         input.release(Button::left);
     });
     // 0.8 plain; Shift fixes the base there: towards 0.6 gives 0.78, towards 0.0
     // gives 0.72; without Shift the pointer's own 0.0.
-    expectValues({0.8f, 0.78f, 0.72f, 0.0f});
+    expectValues(std::vector<float>(std::begin(kFineLateValues), std::end(kFineLateValues)));
     expectOneGesture();
 }
 
 TEST_F(FaderInput, ControlClickResetsWithoutAGesture)
 {
     fader->setValue(0.3f);
-    fader->setDefaultValue(0.09f);
-    hover(80, 200);
+    fader->setDefaultValue(kLeapReset);
+    hover(80, kResetRow);
     input.pressKey(VK_CONTROL);
     HostWindow::pump();
     ASSERT_TRUE(isDown(VK_CONTROL));
     gesture(Button::left, [&] { input.release(Button::left); });
     input.releaseKey(VK_CONTROL);
-    expectValues({0.09f});
+    expectValues({kLeapReset});
     EXPECT_EQ(countHostCalls(audioMasterBeginEdit), 0);
     EXPECT_EQ(countHostCalls(audioMasterEndEdit), 0);
 }
@@ -349,22 +352,22 @@ TEST_F(FaderInput, RightButtonAloneDoesNothing)
 
 TEST_F(FaderInput, WheelThroughTheEditorStepsTheFaderUnderThePointer)
 {
-    fader->setValue(0.5f);
+    fader->setValue(kWheelStart);
     hover(80, 150);
     EXPECT_TRUE(rig.editor()->onWheel(1.0f));
-    EXPECT_NEAR(fader->getValue(), 0.6f, 1e-6);
+    EXPECT_NEAR(fader->getValue(), kWheelUp, 1e-6);
 
     input.pressKey(VK_SHIFT);
     HostWindow::pump();
     ASSERT_TRUE(isDown(VK_SHIFT));
     EXPECT_TRUE(rig.editor()->onWheel(-1.0f));
     input.releaseKey(VK_SHIFT);
-    EXPECT_NEAR(fader->getValue(), 0.59f, 1e-6);
+    EXPECT_NEAR(fader->getValue(), kWheelFineDown, 1e-6);
 
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kWheelNotchesToTop; ++i)
         rig.editor()->onWheel(1.0f);
     EXPECT_EQ(fader->getValue(), 1.0f);
-    EXPECT_EQ(listener.changes.size(), 7u); // 0.6, 0.59, 0.69 ... 0.99, 1.0: the last step changes nothing
+    EXPECT_EQ(listener.changes.size(), static_cast<size_t>(kWheelChanges)); // 0.6, 0.59, 0.69 ... 0.99, 1.0: the last step changes nothing
     EXPECT_TRUE(RecordingHost::edits().empty());
 }
 

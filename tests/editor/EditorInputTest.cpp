@@ -1,6 +1,7 @@
 // Real mouse and keyboard input (SendInput) on the real DLL's editor, in a
 // top-most host window: the host callbacks each gesture produces, and what the
 // editor shows afterwards.
+#include "EditorInputTable.h"
 #include "EditorScreen.h"
 #include "PluginEditor.h"
 #include "UrlRecording.h"
@@ -15,10 +16,8 @@
 
 namespace {
 
-constexpr Point kLeapX{89, 0};
-constexpr Point kPolarizeX{207, 0};
-constexpr Point kImplodeCentre{325, 160};
-constexpr Point kLinkCentre{211, 342};
+constexpr Point kLeapX{input_table::kLeapX, 0};
+constexpr Point kPolarizeX{input_table::kPolarizeX, 0};
 
 struct Call {
     VstInt32 opcode;
@@ -134,24 +133,27 @@ protected:
 
 TEST_F(EditorInput, LeapPressAtY110AutomatesPoint8InsideOneGesture)
 {
-    gesture(Point{kLeapX.x, 110});
+    gesture(Point{kLeapX.x, input_table::kPressRow});
     const std::vector<Call> expected{
-        {audioMasterBeginEdit, 0, 0.0f}, {audioMasterAutomate, 0, 0.8f}, {audioMasterEndEdit, 0, 0.0f}};
+        {audioMasterBeginEdit, 0, 0.0f}, {audioMasterAutomate, 0, input_table::kPressValue}, {audioMasterEndEdit, 0, 0.0f}};
     EXPECT_EQ(editCalls(), expected);
-    EXPECT_EQ(plugin->getParameter(0), 0.8f);
-    expectLeapDisplay("58 samples");
-    EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{0.8f, 0.5f}), art::kLeapFader),
+    EXPECT_EQ(plugin->getParameter(0), input_table::kPressValue);
+    expectLeapDisplay(input_table::kLeapTextAtPress);
+    EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{input_table::kPressValue, 0.5f}), art::kLeapFader),
               "");
 }
 
 TEST_F(EditorInput, DraggingThePolarizeFaderFollowsThePointerUntilRelease)
 {
-    gesture(Point{kPolarizeX.x, 110}, {{kPolarizeX.x, 150}, {kPolarizeX.x, 200}, {kPolarizeX.x, 240}});
+    std::vector<Point> path;
+    for (int32_t y : input_table::kPolarizeDragRows)
+        path.push_back({kPolarizeX.x, y});
+    gesture(Point{kPolarizeX.x, input_table::kPolarizeDragFrom}, path);
     const std::vector<Call> calls = editCalls();
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls.front(), (Call{audioMasterBeginEdit, 1, 0.0f}));
     EXPECT_EQ(calls.back(), (Call{audioMasterEndEdit, 1, 0.0f}));
-    const float last = static_cast<float>(1.0 - (240.0 - 73.0) / 185.0);
+    const float last = input_table::kPolarizeDragLast;
     EXPECT_EQ(calls[calls.size() - 2], (Call{audioMasterAutomate, 1, last}));
     for (size_t i = 2; i + 1 < calls.size(); ++i)
         EXPECT_LT(calls[i].value, calls[i - 1].value) << "falling as the pointer goes down";
@@ -165,25 +167,25 @@ TEST_F(EditorInput, ControlClickRestoresTheDefaultsWithoutAGesture)
     plugin->setParameter(1, 0.9f);
     plugin->idle();
     RecordingHost::reset();
-    gesture(Point{kLeapX.x, 200}, {}, nullptr, VK_CONTROL);
-    gesture(Point{kPolarizeX.x, 200}, {}, nullptr, VK_CONTROL);
-    const std::vector<Call> expected{{audioMasterAutomate, 0, 0.09f}, {audioMasterAutomate, 1, 0.5f}};
+    gesture(Point{kLeapX.x, input_table::kResetRow}, {}, nullptr, VK_CONTROL);
+    gesture(Point{kPolarizeX.x, input_table::kResetRow}, {}, nullptr, VK_CONTROL);
+    const std::vector<Call> expected{{audioMasterAutomate, 0, input_table::kLeapReset}, {audioMasterAutomate, 1, input_table::kPolarizeReset}};
     EXPECT_EQ(editCalls(), expected);
-    expectLeapDisplay("3 samples");
+    expectLeapDisplay(input_table::kLeapTextAtReset);
 }
 
 TEST_F(EditorInput, ImplodeSendsOnePointZeroZeroZeroOneThenZero)
 {
-    gesture(kImplodeCentre);
-    EXPECT_EQ(plugin->getParameter(2), 1.0001f);
-    EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{0.0f, 0.5f, 1.0001f}),
+    gesture(input_table::kImplodeCentre);
+    EXPECT_EQ(plugin->getParameter(2), input_table::kImplodeOn);
+    EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{0.0f, 0.5f, input_table::kImplodeOn}),
                            art::kImplodeButton),
               "")
         << "on";
-    gesture(kImplodeCentre);
-    const std::vector<Call> expected{{audioMasterBeginEdit, 2, 0.0f}, {audioMasterAutomate, 2, 1.0001f},
+    gesture(input_table::kImplodeCentre);
+    const std::vector<Call> expected{{audioMasterBeginEdit, 2, 0.0f}, {audioMasterAutomate, 2, input_table::kImplodeOn},
                                      {audioMasterEndEdit, 2, 0.0f},   {audioMasterBeginEdit, 2, 0.0f},
-                                     {audioMasterAutomate, 2, 0.0f},  {audioMasterEndEdit, 2, 0.0f}};
+                                     {audioMasterAutomate, 2, input_table::kImplodeOff},  {audioMasterEndEdit, 2, 0.0f}};
     EXPECT_EQ(editCalls(), expected);
     EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{}), art::kImplodeButton), "")
         << "off";
@@ -194,7 +196,7 @@ TEST_F(EditorInput, TheLinkOpensTheHomePageOnceAndChangesNoParameter)
     UrlRecording recording;
     ASSERT_TRUE(recording);
     std::string whileHeld;
-    gesture(kLinkCentre, {}, [&] {
+    gesture(input_table::kLinkCentre, {}, [&] {
         whileHeld = differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{0.0f, 0.5f, 0.0f, false, true}),
                                  art::kLinkButton);
     });

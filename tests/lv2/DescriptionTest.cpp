@@ -323,6 +323,56 @@ TEST_P(DescriptionTest, ScalePointsSayWhatValuesMean)
     }
 }
 
+constexpr const char* kUi = "http://lv2plug.in/ns/extensions/ui#";
+
+std::string ui(const char* term) { return std::string(kUi) + term; }
+
+TEST_P(DescriptionTest, TheEditorIsAnX11UiThatHearsEveryControl)
+{
+    LilvUIs* uis = lilv_plugin_get_uis(plugin);
+    ASSERT_EQ(lilv_uis_size(uis), 1u);
+    const LilvUI* editor = lilv_uis_get(uis, lilv_uis_begin(uis));
+    const std::string uiUri = lilv_node_as_uri(lilv_ui_get_uri(editor));
+    EXPECT_EQ(uiUri, std::string(GetParam().uri) + "#ui");
+    const Node x11(uri(ui("X11UI")));
+    EXPECT_TRUE(lilv_ui_is_a(editor, x11.get()));
+    EXPECT_EQ(std::string(lilv_node_as_uri(lilv_ui_get_binary_uri(editor))),
+              std::string("file://") + FW_LV2_DIR + "/" + GetParam().bundle + "/flickwise_ui.so");
+
+    const Node subject(uri(uiUri));
+    const auto objects = [&](const std::string& predicate) {
+        const Node p(uri(predicate));
+        LilvNodes* found = lilv_world_find_nodes(world, subject.get(), p.get(), nullptr);
+        std::set<std::string> out;
+        LILV_FOREACH (nodes, i, found)
+            out.insert(lilv_node_as_string(lilv_nodes_get(found, i)));
+        lilv_nodes_free(found);
+        return out;
+    };
+    // The UI draws only when idled: a host without the idle interface cannot run it.
+    EXPECT_EQ(objects(lv2("requiredFeature")), (std::set<std::string>{ui("parent"), ui("idleInterface")}));
+    EXPECT_EQ(objects(lv2("optionalFeature")), (std::set<std::string>{ui("resize"), ui("touch")}));
+    EXPECT_EQ(objects(lv2("extensionData")), std::set<std::string>{ui("idleInterface")});
+
+    // Each notification: which plug-in, which control, in floats.
+    const Node notification(uri(ui("portNotification"))), plug(uri(ui("plugin"))), symbol(uri(lv2("symbol"))),
+        protocol(uri(ui("protocol")));
+    LilvNodes* notes = lilv_world_find_nodes(world, subject.get(), notification.get(), nullptr);
+    std::set<std::string> heard;
+    LILV_FOREACH (nodes, i, notes) {
+        const LilvNode* note = lilv_nodes_get(notes, i);
+        const Node of(lilv_world_get(world, note, plug.get(), nullptr));
+        const Node control(lilv_world_get(world, note, symbol.get(), nullptr));
+        const Node how(lilv_world_get(world, note, protocol.get(), nullptr));
+        EXPECT_EQ(of.text(), GetParam().uri) << control.text();
+        EXPECT_EQ(how.text(), ui("floatProtocol")) << control.text();
+        heard.insert(control.text());
+    }
+    lilv_nodes_free(notes);
+    EXPECT_EQ(heard, (std::set<std::string>{"leap", "polarize", "implode"}));
+    lilv_uis_free(uis);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bundles, DescriptionTest, ::testing::Values(kStereoVariant, kMonoVariant),
                          [](const auto& info) { return info.param.channels == 2 ? "stereo" : "mono"; });
 

@@ -39,5 +39,5 @@ for variant in stereo mono; do
     status=1
   fi
 done
-if [ $status -eq 0 ]; then echo "jalv test passed"; else echo "jalv test FAILED"; fi
+if [ $status -eq 0 ]; then echo "jalv preset test passed"; else echo "jalv preset test FAILED"; fi
 exit $status

@@ -1,7 +1,7 @@
 # Thin wrappers over the CMake presets. Every target installs what is missing first.
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
-BUILDS := win32 win64 native
+BUILDS := win32 win64 native native-asan
 
 .PHONY: all deps build test demo bench release clean $(BUILDS)
 

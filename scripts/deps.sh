@@ -4,7 +4,7 @@
 set -eu
 
 packages=(
-  cmake make g++ clang libclang-rt-14-dev googletest
+  cmake make g++ clang clang-format libclang-rt-14-dev googletest
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64 xvfb xauth fonts-liberation fonts-wine
   libstb-dev python3-pil imagemagick x11-apps

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317  # the attempt runs through fw_host_run, the JACK helpers from it
 # Proves the Linux plug-ins in a real host. Ardour, headless on a JACK server
 # with the dummy driver, makes the test signal inside a session and exports it
 # dry, then through one plug-in at several settings that it sets through its
@@ -21,6 +22,8 @@ run=$root/build/ardour/run
 home=$run/home
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 status=0
+# shellcheck source=host-retry.sh
+. "$root/scripts/host-retry.sh"
 
 # Our LV2 bundles: a missing or unloadable one fails the test.
 lv2_plugins=(
@@ -185,6 +188,7 @@ check_exports() { # SESSION: each render against the session's dry export
 # the server stuck in freewheeling.
 jack_name=""
 jack_pid=""
+jack_runs=0
 start_jack() { # TAG
   jack_name=flickwise-test-$$-$1
   setsid jackd -n "$jack_name" -d dummy -r $rate -p 256 >"$run/jackd-$1.log" 2>&1 </dev/null &
@@ -200,37 +204,45 @@ stop_jack() {
 }
 trap stop_jack EXIT INT TERM
 
-# ardour_attempt NAME N: one run of the session's script; true when it ran to
-# its end. Ardour may abort on its way out after the exports are written, so
-# the script's own last line counts, not the exit status.
+# ardour_attempt NAME: one run of the session's script. Ardour may abort on
+# its way out after the exports are written, so the script's own last line
+# counts, not the exit status. A run that Ardour did not take to its end, or
+# whose only faults are exports that Ardour never ran, ends host-side (75, see
+# host-retry.sh).
 ardour_attempt() {
   local session=$1 dir=$run/$1 rc=0
   rm -rf "$dir/session" "$dir/export"
-  if ! start_jack "$session-$2"; then
-    echo "  attempt $2: the JACK server did not start, see $run/jackd-$session-$2.log"
+  # A server of a new name each time: one that died may leave its name behind.
+  jack_runs=$((jack_runs + 1))
+  if ! start_jack "$session-$jack_runs"; then
     stop_jack
-    return 1
+    echo "host-side: the JACK server did not start, see $run/jackd-$session-$jack_runs.log"
+    return 75
   fi
   # A session of a few one-second exports takes seconds; the limit only stops
   # a hung one.
   "${ardour_env[@]}" JACK_DEFAULT_SERVER="$jack_name" FW_ARDOUR_JOB="$dir/job.lua" \
-    timeout -k 5 120 ardour7-lua "$scripts/render-session.lua" >"$dir/ardour-$2.log" 2>&1 </dev/null || rc=$?
+    timeout -k 5 120 ardour7-lua "$scripts/render-session.lua" >"$dir/ardour.log" 2>&1 </dev/null || rc=$?
   stop_jack
-  cp "$dir/ardour-$2.log" "$dir/ardour.log"
-  grep -q '^all renders done$' "$dir/ardour.log" && return 0
-  echo "  attempt $2: Ardour ended with status $rc before its last render, see $dir/ardour-$2.log"
-  return 1
+  if ! grep -q '^all renders done$' "$dir/ardour.log"; then
+    echo "host-side: Ardour ended with status $rc before its last render, see $dir/ardour.log"
+    return 75
+  fi
+  if grep -q '^FAIL' "$dir/ardour.log" && ! grep '^FAIL' "$dir/ardour.log" | grep -qv ': the export did not run$'; then
+    echo "host-side: Ardour finished the session, but an export in it did not run"
+    return 75
+  fi
 }
 
 # run_session NAME: one Ardour session that exports the dry signal and then
 # every render in $renders. Ardour 7.3 corrupts its own heap now and then, and
 # then dies while it inserts a plug-in or exports (with Debian's eg-amp alone
 # too, and without the test signal); the more plug-ins a session inserts, the
-# likelier, and on two busy cores about one run in three dies. So sessions are
-# small, and one that dies before its end runs again, whole, at most seven times
-# more: every export that is checked comes from one complete run.
+# likelier. So sessions are small, and a session is the unit that the retry
+# policy (host-retry.sh) runs again, whole: every export that is checked comes
+# from one complete run.
 run_session() {
-  local session=$1 dir=$run/$1 t0 attempt=1
+  local session=$1 dir=$run/$1 t0
   mkdir -p "$dir"
   cat >"$dir/job.lua" <<EOF
 job = {
@@ -242,14 +254,10 @@ $renders  },
 }
 EOF
   t0=$EPOCHREALTIME
-  until ardour_attempt "$session" $attempt; do
-    if [ $attempt -eq 8 ]; then
-      fail "$session: the Ardour session never ran to its end"
-      break
-    fi
-    attempt=$((attempt + 1))
-  done
-  echo "session $session: $(elapsed "$t0") s, $attempt run(s)"
+  if ! fw_host_run "test-ardour: session $session" "$dir/attempt.log" ardour_attempt "$session"; then
+    fail "$session: $(tail -n 1 "$dir/attempt.log")"
+  fi
+  echo "session $session: $(elapsed "$t0") s"
   grep -E '^(FAIL|.*: parameter |.*: Ardour lists )' "$dir/ardour.log" | sed 's/^/  ardour: /' || true
   if grep -q '^FAIL' "$dir/ardour.log"; then status=1; fi
   check_exports "$session"

@@ -44,6 +44,8 @@ cp "$dist"/flickwise_stereo.dll "$dist"/flickwise_mono.dll "$run/vst/"
 . "$scripts/params.sh"
 # shellcheck source=wine-env.sh
 . "$scripts/wine-env.sh"
+# shellcheck source=host-retry.sh
+. "$scripts/host-retry.sh"
 lmms_pid=""
 stop_lmms() {
   if [ -n "$lmms_pid" ]; then kill "$lmms_pid" 2>/dev/null || true; fi
@@ -121,6 +123,24 @@ elapsed() { # START -> seconds since START, from $EPOCHREALTIME values
   awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }'
 }
 
+# render_attempt NAME: one LMMS render of $run/NAME.mmp. LMMS 1.2 now and
+# then aborts on its way out, a plug-in in the project or not ("QThread:
+# Destroyed while thread is still running"): such a run ends host-side (75,
+# see host-retry.sh). Any other failure is final.
+render_attempt() {
+  local name=$1 rc=0
+  # -x 1: no oversampling, which would resample; -a: 32-bit float samples.
+  # A render takes about half a second; the limit only stops a hung one.
+  lmms_run timeout -k 5 120 lmms --allowroot -c "$run/$name-rc.xml" render "$run/$name.mmp" \
+    -f wav -a -s 44100 -x 1 -o "$run/$name.wav" >"$run/$name.log" 2>&1 </dev/null || rc=$?
+  if [ $rc -eq 134 ] && grep -q 'QThread: Destroyed while thread is still running' "$run/$name.log"; then
+    echo "host-side: LMMS aborted on its way out (QThread), see $run/$name.log"
+    return 75
+  fi
+  [ $rc -eq 0 ] || echo "lmms failed or hung (status $rc), see $run/$name.log"
+  return $rc
+}
+
 # render NAME DLL [params...]: renders the project into $run/NAME.wav.
 render() {
   local name=$1 dll=$2 t0
@@ -128,22 +148,10 @@ render() {
   write_project "$run/$name.mmp" "$dll" 0 "$@"
   write_config "$run/$name-rc.xml"
   t0=$EPOCHREALTIME
-  # -x 1: no oversampling, which would resample; -a: 32-bit float samples.
-  # A render takes about half a second; the limit only stops a hung one.
-  # LMMS 1.2 now and then aborts on its way out, a plug-in in the project or
-  # not ("QThread: Destroyed while thread is still running"); such a render
-  # runs again, at most twice, and says so. Any other failure counts at once.
-  local attempt=1 rc
-  until rc=0; lmms_run timeout -k 5 120 lmms --allowroot -c "$run/$name-rc.xml" render "$run/$name.mmp" \
-          -f wav -a -s 44100 -x 1 -o "$run/$name.wav" >"$run/$name.log" 2>&1 </dev/null || rc=$?
-        [ $rc -eq 0 ]; do
-    if [ $rc -ne 134 ] || [ $attempt -eq 3 ] || ! grep -q 'QThread: Destroyed while thread is still running' "$run/$name.log"; then
-      fail "render $name: lmms failed or hung (status $rc), see $run/$name.log"
-      return 1
-    fi
-    echo "render $name: LMMS aborted (QThread), running it again"
-    attempt=$((attempt + 1))
-  done
+  if ! fw_host_run "test-lmms: render $name" "$run/$name.attempt" render_attempt "$name"; then
+    fail "render $name: $(tail -n 1 "$run/$name.attempt")"
+    return 1
+  fi
   echo "render $name: $(elapsed "$t0") s"
   # LMMS still renders, dry, and exits 0; the audio check catches that too.
   if grep -q 'could not be loaded' "$run/$name.log"; then

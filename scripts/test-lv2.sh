@@ -246,9 +246,9 @@ dll_case() {
     case ${arg%%=*} in leap) index=0 ;; polarize) index=1 ;; implode) index=2 ;; esac
     params+=(--param "$index=${arg#*=}")
   done
-  if ! wine "$host" render "dist/win32/flickwise_$variant.dll" "$work/signal-$variant.wav" "$work/$name-dll.wav" \
-         "${params[@]}" </dev/null >"$work/$name-dll.log" 2>&1; then
-    fail "dll $name: flickhost render failed: $(tr -d '\r' <"$work/$name-dll.log")"
+  if ! fw_host_run "test-lv2: dll $name" "$work/$name-dll.log" fw_wine_run "$host" render \
+         "dist/win32/flickwise_$variant.dll" "$work/signal-$variant.wav" "$work/$name-dll.wav" "${params[@]}"; then
+    fail "dll $name: flickhost render failed: $(cat "$work/$name-dll.log")"
     return 0
   fi
   if "$check" same "$work/signal-$variant.wav" "$work/$name.wav" "$work/$name-dll.wav" >"$work/$name-dll.check"; then
@@ -264,6 +264,8 @@ each_case lv2apply_case
 
 # shellcheck source=wine-env.sh
 . scripts/wine-env.sh
+# shellcheck source=host-retry.sh
+. scripts/host-retry.sh
 fw_wine_up "$root/build/wineprefix-lv2" "$win32/tools/keepalive/keepalive.exe"
 each_case dll_case
 if [ $status -eq 0 ]; then echo "LV2 test passed"; else echo "LV2 test FAILED"; fi

@@ -33,6 +33,8 @@ rm -rf "$run"
 mkdir -p "$run"
 # shellcheck source=wine-env.sh
 . scripts/wine-env.sh
+# shellcheck source=host-retry.sh
+. scripts/host-retry.sh
 fw_wine_up "$root/build/wineprefix-lxvst" "$root/build/win32/tools/keepalive/keepalive.exe"
 
 "$signal" signal "$run/signal.wav"
@@ -50,8 +52,8 @@ for variant in stereo mono; do
       input=$run/signal-left.wav
       [ -f "$input" ] || "$render" left "$run/signal.wav" "$input"
     fi
-    if ! timeout -k 5 120 wine "$host" render "dist/win32/flickwise_$variant.dll" "$input" "$run/$name-dll.wav" \
-           "${flags[@]}" </dev/null >"$run/$name-dll.log" 2>&1; then
+    if ! FW_WINE_TIMEOUT=120 fw_host_run "test-lxvst: $name" "$run/$name-dll.log" fw_wine_run "$host" render \
+           "dist/win32/flickwise_$variant.dll" "$input" "$run/$name-dll.wav" "${flags[@]}"; then
       fail_text="flickhost render failed, see $run/$name-dll.log"
     elif ! "$render" render "dist/linux/vst/flickwise_$variant.so" "$input" "$run/$name-so.wav" "$@" \
            >"$run/$name-so.log" 2>&1; then

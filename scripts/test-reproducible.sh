@@ -14,7 +14,8 @@ work=$root/build/repro
 src=$work/src
 shipped="flickwise_stereo.dll flickwise_mono.dll flickhost.exe"
 targets="flickwise_stereo flickwise_mono flickhost"
-linux_targets="flickwise_lxvst_stereo flickwise_lxvst_mono flickwise_lv2_stereo flickwise_lv2_mono flickwise_lv2ui_stereo flickwise_lv2ui_mono"
+linux_targets="flickwise_lxvst_stereo flickwise_lxvst_mono flickwise_lv2_stereo flickwise_lv2_mono flickwise_lv2ui_stereo
+  flickwise_lv2ui_mono"
 status=0
 
 fail() {
@@ -93,6 +94,10 @@ done
 # demo` prints there must be an account of what it did, with no line that
 # says "error" (lilv's complaints about stray files among the bundles, say).
 start=$SECONDS
+# `make demo` builds first; the demo's own picture of the Linux editor comes
+# from the X11 host in the native tree, which the shipped targets above are not.
+cmake --build "$src/build/native" -j"${FW_REPRO_JOBS:-$(nproc)}" --target x11host >"$work/build-demo.log" 2>&1 ||
+  fail "the demo's X11 host did not build in the copy, see $work/build-demo.log"
 demo_rc=0
 (cd "$src" && scripts/demo.sh) >"$work/demo.out" 2>&1 </dev/null || demo_rc=$?
 if [ $demo_rc -ne 0 ]; then

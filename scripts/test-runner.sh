@@ -1,87 +1,111 @@
 #!/usr/bin/env bash
-# The second run of run-tests.sh must never hide a crash: it is given small
-# ctest trees whose tests die by SIGSEGV once, before or after their "PASSED"
-# line, or whose program Wine fails to start once, natively and in a build that
-# runs under Wine, and must fail or rerun as a crash in the product, Wine's
-# teardown or Wine's start deserves.
+# shellcheck disable=SC2317  # host_job runs through fw_host_run
+# The one retry policy (host-retry.sh) must rerun host-side failures only and
+# never hide a failure of ours: Windows test programs go through wine-run.sh,
+# the way ctest runs them, with a stand-in for wine that dies, fails or does
+# not start on its first run as Wine does; other runs (an Ardour session, an
+# LMMS render) go through fw_host_run and say themselves that they were
+# host-side. Each case gives the status, the reruns named in FW_RERUN_LOG and
+# the number of runs it must come to.
 set -eu
 scripts=$(cd "$(dirname "$0")" && pwd)
 work=$scripts/../build/runner-test
 rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$work/bin"
 work=$(cd "$work" && pwd)
-# One prefix for the Wine cases, so that only the first one boots it.
-export FW_PREFIX=$work/wineprefix
 
-# What a gtest case prints; MODE says when it dies by a signal, on its first run
-# only (a marker file remembers the run).
-cat >"$work/fake-test.sh" <<'EOF'
+# wine PROGRAM MODE: the stand-in. MODE's first-run behaviour, then a pass; a
+# counter file counts the runs.
+cat >"$work/bin/wine" <<'EOF2'
 #!/usr/bin/env bash
-set -eu
-mode=$1 marker=$2
+mode=$2 runs=$FW_CASE_DIR/runs
+echo x >>"$runs"
 first=no
-[ -e "$marker" ] || { first=yes; : >"$marker"; }
-if [ "$mode" = no-start ] && [ $first = yes ]; then
-  echo "Application could not be started, or no application associated with the specified file."
-  echo "ShellExecuteEx failed: Internal error."
-  exit 1
+[ "$(wc -l <"$runs")" -gt 1 ] || first=yes
+[ "$mode" = always-no-start ] && first=yes
+if [ $first = yes ]; then
+  case $mode in
+    no-start | always-no-start)
+      echo "Application could not be started, or no application associated with the specified file."
+      exit 1 ;;
+    no-start-after-run)
+      echo "[ RUN      ] Fake.Case"
+      echo "Application could not be started, or no application associated with the specified file."
+      exit 1 ;;
+    child-no-start)
+      echo "[ RUN      ] Fake.Case"
+      echo "host-side: Wine did not start check.exe (error 1359)"
+      echo "[  FAILED  ] Fake.Case (3 ms)"
+      exit 1 ;;
+  esac
 fi
 echo "[ RUN      ] Fake.Case"
-if [ "$mode" = fail ]; then echo "[  FAILED  ] Fake.Case"; exit 1; fi
-if [ "$mode" = crash-in-body ] && [ $first = yes ]; then kill -SEGV $$; fi
+case $mode in
+  fail) echo "[  FAILED  ] Fake.Case (0 ms)"; exit 1 ;;
+  crash-in-body) [ $first = no ] || kill -SEGV $$ ;;
+esac
 echo "[       OK ] Fake.Case (0 ms)"
 echo "[  PASSED  ] 1 test."
 if [ "$mode" = crash-after-pass ] && [ $first = yes ]; then kill -SEGV $$; fi
 exit 0
-EOF
-chmod +x "$work/fake-test.sh"
+EOF2
+chmod +x "$work/bin/wine"
 
-# tree DIR KIND MODE...: a ctest tree with one test per MODE, named after it.
-tree() {
-  local dir=$1 kind=$2 mode
-  shift 2
-  mkdir -p "$dir"
-  if [ "$kind" = wine ]; then
-    echo "CMAKE_TOOLCHAIN_FILE:FILEPATH=/src/cmake/mingw-i686.cmake" >"$dir/CMakeCache.txt"
-  else
-    echo "CMAKE_BUILD_TYPE:STRING=Release" >"$dir/CMakeCache.txt"
+# A run that says itself when it was host-side, as the Ardour and LMMS scripts'
+# runs do: MODE's first run, then a pass.
+host_job() {
+  local mode=$1 runs=$FW_CASE_DIR/runs
+  echo x >>"$runs"
+  if [ "$(wc -l <"$runs")" -eq 1 ] || [ "$mode" = always-host-side ]; then
+    case $mode in
+      host-side | always-host-side) echo "rendered nothing"; echo "host-side: the host aborted its own job"; return 75 ;;
+      host-side-then-fail) echo "host-side: the host died"; return 75 ;;
+      75-without-reason) echo "our own code exited 75"; return 75 ;;
+    esac
   fi
-  : >"$dir/CTestTestfile.cmake"
-  for mode in "$@"; do
-    echo "add_test($mode \"$work/fake-test.sh\" $mode \"$dir/$mode.ran\")" >>"$dir/CTestTestfile.cmake"
-  done
+  [ "$mode" = host-side-then-fail ] && { echo "FAIL a wrong sample"; return 1; }
+  echo "ok"
 }
 
-# name, kind, expected status, tests expected in the rerun list, modes.
+# name, how, expected status, expected reruns, expected runs, mode
 cases=(
-  "native-crash-after-pass native 1 - crash-after-pass pass"
-  "wine-crash-after-pass wine 0 crash-after-pass crash-after-pass pass"
-  "wine-crash-in-body wine 1 - crash-in-body pass"
-  "wine-crash-beside-a-failure wine 1 - crash-after-pass fail"
-  "wine-did-not-start wine 0 no-start no-start pass"
-  "native-did-not-start native 1 - no-start pass"
-  "wine-did-not-start-beside-a-failure wine 1 - no-start fail"
+  "crash-after-pass wine 0 1 2 crash-after-pass"
+  "crash-in-body wine 139 0 1 crash-in-body"
+  "did-not-start wine 0 1 2 no-start"
+  "did-not-start-after-it-ran wine 1 0 1 no-start-after-run"
+  "its-child-did-not-start wine 0 1 2 child-no-start"
+  "our-failure wine 1 0 1 fail"
+  "never-starts wine 1 2 3 always-no-start"
+  "host-side host 0 1 2 host-side"
+  "host-side-then-our-failure host 1 1 2 host-side-then-fail"
+  "always-host-side host 1 2 3 always-host-side"
+  "75-without-a-reason host 75 0 1 75-without-reason"
 )
+# shellcheck source=host-retry.sh
+. "$scripts/host-retry.sh"
+export FW_HOST_ATTEMPTS=3
 status=0
 for entry in "${cases[@]}"; do
-  # shellcheck disable=SC2086
-  set -- $entry
-  name=$1 kind=$2 want=$3 rerun=$4
-  shift 4
-  dir=$work/$name
-  tree "$dir" "$kind" "$@"
-  rerun_log=$dir/reruns
-  : >"$rerun_log"
+  read -r name how want want_reruns want_runs mode <<<"$entry"
+  FW_CASE_DIR=$work/$name
+  FW_RERUN_LOG=$FW_CASE_DIR/reruns
+  export FW_CASE_DIR FW_RERUN_LOG
+  mkdir -p "$FW_CASE_DIR"
+  : >"$FW_RERUN_LOG"
   got=0
-  FW_RERUN_LOG=$rerun_log "$scripts/run-tests.sh" "$dir" >"$dir.log" 2>&1 || got=$?
-  listed=$(sed 's/^[^:]*: //' "$rerun_log" | paste -sd, -)
-  [ "$rerun" != - ] || rerun=""
-  # Every test must have run at least once, or the case shows nothing.
-  ran=$(find "$dir" -name '*.ran' | wc -l)
-  if [ "$got" -eq "$want" ] && [ "$listed" = "$rerun" ] && [ "$ran" -eq $# ]; then
+  if [ "$how" = wine ]; then
+    PATH=$work/bin:$PATH "$scripts/wine-run.sh" "$FW_CASE_DIR" fake.exe "$mode" >"$FW_CASE_DIR/log" 2>&1 || got=$?
+  else
+    fw_host_run "$name" "$FW_CASE_DIR/log" host_job "$mode" 2>"$FW_CASE_DIR/notes" || got=$?
+  fi
+  reruns=$(wc -l <"$FW_RERUN_LOG")
+  runs=$(wc -l <"$FW_CASE_DIR/runs")
+  if [ "$got" -eq "$want" ] && [ "$reruns" -eq "$want_reruns" ] && [ "$runs" -eq "$want_runs" ]; then
     echo "ok   $name"
   else
-    echo "FAIL $name: status $got (want $want), rerun '$listed' (want '$rerun'), $ran of $# ran; see $dir.log"
+    echo "FAIL $name: status $got (want $want), $reruns rerun(s) named (want $want_reruns), $runs run(s)" \
+      "(want $want_runs); see $FW_CASE_DIR/log"
+    sed 's/^/       /' "$FW_CASE_DIR/log"
     status=1
   fi
 done

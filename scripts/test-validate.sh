@@ -9,6 +9,8 @@ scripts=$(cd "$(dirname "$0")" && pwd)
 cd "$scripts/.."
 # shellcheck source=wine-env.sh
 . "$scripts/wine-env.sh"
+# shellcheck source=host-retry.sh
+. "$scripts/host-retry.sh"
 fw_wine_up "$PWD/build/wineprefix-validate" "$PWD/build/win32/tools/keepalive/keepalive.exe"
 # Wine as a user has it: without the Managed=N that fw_wine_up sets for the
 # other suites. flickhost must not need it (it sets what it needs for itself).
@@ -28,11 +30,11 @@ for bits in 32 64; do
       status=1
     else
       echo "== validate win$bits $variant"
-      set +e
+      status=0
       # shellcheck disable=SC2086
-      wine "$host" validate "$dll" ${FW_VALIDATE_ARGS:-} </dev/null 2>&1 | tr -d '\r' | tee "$log"
-      status=${PIPESTATUS[0]}
-      set -e
+      fw_host_run "test-validate: win$bits $variant" "$log" fw_wine_run "$host" validate "$dll" \
+        ${FW_VALIDATE_ARGS:-} || status=$?
+      cat "$log"
       result=$(tail -n 1 "$log")
     fi
     if [ "$status" -eq 0 ]; then

@@ -7,7 +7,9 @@
 # an error or a signal too). KEEPALIVE, the path of keepalive.exe, keeps Wine's
 # desktop process warm. Exports WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES.
 # A script with more to stop on exit names it with fw_at_exit COMMAND; it runs
-# before Wine goes down.
+# before Wine goes down. Under ctest, FW_WINE_FIXTURE names the file that the
+# suite's fixture (wine-fixture.sh) wrote: fw_wine_up then joins that prefix and
+# display, and the fixture stops them once the suite has ended.
 
 export WINEDEBUG=${WINEDEBUG:--all}
 # No debugger: a program that crashes then ends at once with the exception's
@@ -59,6 +61,18 @@ fw_wine_up() {
   trap fw_wine_down EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
+  if [ -n "${FW_WINE_FIXTURE:-}" ]; then
+    [ -f "$FW_WINE_FIXTURE" ] || { echo "wine-env: the fixture $FW_WINE_FIXTURE is not up" >&2; return 1; }
+    # shellcheck disable=SC1090
+    . "$FW_WINE_FIXTURE"
+    return 0
+  fi
+  fw_wine_start "$@"
+}
+
+# fw_wine_start PREFIX [KEEPALIVE]: the display, the server and the prefix,
+# with no hook that stops them (fw_wine_down does, or wine-fixture.sh down).
+fw_wine_start() {
   # Xvfb first: a desktop started without DISPLAY stays on the null driver.
   fw_start_xvfb
   fw_prefix=${FW_PREFIX:-$1}

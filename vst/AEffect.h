@@ -122,6 +122,8 @@ enum VstAEffectFlags : VstInt32 {
 
 // Every dispatcher opcode of VST 2.4, in the order of its number from 0: one
 // list, so that the enumeration and the names a host prints cannot drift apart.
+// Laid out by hand: the formatter would break names across lines.
+// clang-format off
 #define VST_EFFECT_OPCODES(X) \
     X(effOpen) X(effClose) X(effSetProgram) X(effGetProgram) X(effSetProgramName) X(effGetProgramName) \
     X(effGetParamLabel) X(effGetParamDisplay) X(effGetParamName) X(effGetVu) X(effSetSampleRate) X(effSetBlockSize) \
@@ -139,6 +141,7 @@ enum VstAEffectFlags : VstInt32 {
     X(effEndSetProgram) X(effGetSpeakerArrangement) X(effShellGetNextPlugin) X(effStartProcess) X(effStopProcess) \
     X(effSetTotalSampleToProcess) X(effSetPanLaw) X(effBeginLoadBank) X(effBeginLoadProgram) \
     X(effSetProcessPrecision) X(effGetNumMidiInputChannels) X(effGetNumMidiOutputChannels)
+// clang-format on
 
 enum AEffectOpcodes : VstInt32 {
 #define VST_OPCODE_ENUMERATOR(name) name,

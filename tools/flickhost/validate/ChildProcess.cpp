@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -33,20 +34,23 @@ void drain(HANDLE pipe, std::string& text)
     }
 }
 
-// Under heavy load Wine now and then fails to start a process that starts
-// at once when asked again; a program that really cannot start fails each time.
+// Under heavy load Wine now and then fails to start a process that starts at
+// once when asked again. That is the host's fault, not the program's: it is
+// said in the one line that scripts/host-retry.sh reruns a program for, and
+// the rerun is left to that one policy. A program that is not there is no
+// such failure.
 bool createProcess(std::vector<char>& commandLine, STARTUPINFOA& startup, PROCESS_INFORMATION& process)
 {
-    constexpr int kAttempts = 3;
-    for (int attempt = 1;; ++attempt) {
-        if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                           &process))
-            return true;
-        const DWORD error = GetLastError();
-        if (attempt == kAttempts || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return false;
-        Sleep(100);
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        std::fprintf(stderr, "host-side: Wine did not start a child process (error %lu)\n",
+                     static_cast<unsigned long>(error));
+        std::fflush(stderr);
     }
+    SetLastError(error);
+    return false;
 }
 
 } // namespace

@@ -110,7 +110,7 @@ int Validator::run(const Options& options)
     std::printf("seed %lu, %s run, each check in a process of its own\n", static_cast<unsigned long>(options.seed),
                 options.quick ? "quick" : "full");
     std::fflush(stdout);
-    int passed = 0, failed = 0;
+    int passed = 0, failed = 0, notStarted = 0;
     bool editorKnown = false, hasEditor = true, entryFailed = false;
     int editorChecksLeft = 0;
     for (const CheckSpec& check : kChecks)
@@ -143,6 +143,8 @@ int Validator::run(const Options& options)
         printLine(report.status, check.name, report.text, child.seconds);
         passed += report.status == CheckStatus::passed;
         failed += report.status == CheckStatus::failed;
+        // 2 and 3: no such file or folder, which no second try mends.
+        notStarted += !child.started && child.startError != 2 && child.startError != 3;
         editorChecksLeft -= check.needsEditor;
         if (std::strcmp(check.name, "entry") == 0) {
             editorKnown = report.status == CheckStatus::passed;
@@ -151,6 +153,13 @@ int Validator::run(const Options& options)
         }
     }
     std::printf("%d passed, %d failed\n", passed, failed);
+    // Checks whose process Wine did not start say nothing of the plug-in: when
+    // they are all that failed, the run says so, for the one retry policy.
+    if (failed > 0 && failed == notStarted) {
+        std::printf("host-side: Wine did not start %d check process%s\n", notStarted, notStarted == 1 ? "" : "es");
+        std::fflush(stdout);
+        return 75;
+    }
     std::fflush(stdout);
     return failed ? 1 : 0;
 }

@@ -45,7 +45,9 @@ int __wrap_close_range(unsigned int first, unsigned int last, int flags)
     if (done == 0 || errno != ENOSYS || flags != 0)
         return static_cast<int>(done);
     const long open = sysconf(_SC_OPEN_MAX);
-    const unsigned int end = open > 0 && static_cast<unsigned long>(open) - 1 < last ? static_cast<unsigned int>(open - 1) : last;
+    const unsigned int end = open > 0 && static_cast<unsigned long>(open) - 1 < last
+                                 ? static_cast<unsigned int>(open - 1)
+                                 : last;
     for (unsigned int fd = first; fd <= end && fd >= first; ++fd)
         close(static_cast<int>(fd));
     return 0;

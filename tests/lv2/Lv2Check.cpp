@@ -60,7 +60,8 @@ std::string meantArgument(const std::string& arg)
         return arg;
     const std::string name = arg.substr(0, equals);
     char text[64];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(meant(name, parseControlValue(arg.substr(equals + 1)))));
+    std::snprintf(text, sizeof text, "%.9g",
+                  static_cast<double>(meant(name, parseControlValue(arg.substr(equals + 1)))));
     return name + "=" + text;
 }
 

@@ -47,7 +47,8 @@ inline constexpr std::array<ParameterInfo, kNumParams> kParameters{{
     {kLeap, &ParameterValues::leap, "  leap  ", "leap", 0.0f, 0.0f, 1.0f, false, leapLabel, leapDisplay, leapToText,
      0.09f,
      "Frames between two flips: 1 + floor(80 x v^1.5), so 1 to 81 samples. A change takes effect at the next flip.",
-     {7, {0.0f, 0.06f, 0.1f, 0.25f, 0.5f, 0.75f, 1.0f}}, leapToText},
+     // Generic panels print each label at its place: three leave room for words.
+     {3, {0.0f, 0.5f, 1.0f}}, leapToText},
     {kPolarize, &ParameterValues::polarize, "polarize", "polarize", 0.5f, 0.0f, 1.0f, false, polarizeLabel,
      polarizeDisplay, polarizeToText, 0.5f,
      "Gain of the flipped frame: (0.5 - v) x 2, so +1 at 0, silence at 0.5 and -1 at 1.",

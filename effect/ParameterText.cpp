@@ -65,7 +65,7 @@ void flipGainText(float value, char* text)
 {
     const float gain = flipGainOf(value);
     if (gain == 0.0f)
-        std::snprintf(text, kEditorTextSize, "flip gain 0, silence");
+        std::snprintf(text, kEditorTextSize, "silent");
     else
-        std::snprintf(text, kEditorTextSize, "flip gain %+g", static_cast<double>(gain));
+        std::snprintf(text, kEditorTextSize, "gain %+g", static_cast<double>(gain));
 }

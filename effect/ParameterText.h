@@ -24,5 +24,8 @@ void implodeDisplay(float value, char* text);
 
 void leapToText(float value, char* text);
 void polarizeToText(float value, char* text);
-// The flip gain in words, as generic host panels label polarize.
+// The flip gain, short enough for generic host panels to label polarize's
+// points side by side: "gain +1" ... "silent" ... "gain -1". Hosts that
+// show a point's label in place of the value (Ardour) must not make it read
+// as polarize's own value.
 void flipGainText(float value, char* text);

@@ -9,7 +9,7 @@ packages=(
   wine wine32:i386 wine64 xvfb xauth fonts-liberation fonts-wine
   libstb-dev python3-pil imagemagick x11-apps
   lmms:i386 lmms-vst-server:i386 xdotool
-  lv2-dev liblilv-dev lilv-utils lv2-examples pkgconf
+  lv2-dev liblilv-dev lilv-utils lv2-examples pkgconf sordi jalv debootstrap
   swh-lv2 x42-plugins
   libx11-dev libxft-dev libxtst-dev libxres-dev
   ardour jackd2 jalv

@@ -5,7 +5,7 @@
 # dry, then through one plug-in at several settings that it sets through its
 # own parameter API; every frame of every export must equal the reference model
 # run on the dry export. Both Linux builds go through it, the VST 2 plug-ins and
-# the LV2 bundles. Debian's eg-amp proves the harness's LV2 path (0 dB
+# the LV2 bundles, and Ardour must list each one's preset "vevuzu" by name. Debian's eg-amp proves the harness's LV2 path (0 dB
 # leaves the signal as it is, -90 dB silences it). A plug-in that Ardour cannot
 # find or load fails the test. Ardour's home, config and caches live under
 # build/ardour; the user's are never read or written.
@@ -129,8 +129,11 @@ add_render() { # NAME PLUGIN TYPE COMMAND [settings...]
     case ${arg%%=*} in leap | gain) index=0 ;; polarize) index=1 ;; implode) index=2 ;; esac
     params="$params {$index, ${arg#*=}},"
   done
-  renders+=$(printf '    { name = "%s", plugin = "%s", type = ARDOUR.PluginType.%s, params = {%s } },' \
-               "$name" "$plugin" "$type" "$params")$'\n'
+  # Our plug-ins have the preset vevuzu, eg-amp none.
+  local preset=""
+  [ "$command" = effect ] && preset=' preset = "vevuzu",'
+  renders+=$(printf '    { name = "%s", plugin = "%s", type = ARDOUR.PluginType.%s,%s params = {%s } },' \
+               "$name" "$plugin" "$type" "$preset" "$params")$'\n'
   [ "$command" = effect ] || set --
   checks+=("$name $command $*")
 }
@@ -255,7 +258,7 @@ EOF
     fail "$session: $(tail -n 1 "$dir/attempt.log")"
   fi
   echo "session $session: $(elapsed "$t0") s"
-  grep -E '^(FAIL|.*: parameter )' "$dir/ardour.log" | sed 's/^/  ardour: /' || true
+  grep -E '^(FAIL|.*: parameter |.*: Ardour lists )' "$dir/ardour.log" | sed 's/^/  ardour: /' || true
   if grep -q '^FAIL' "$dir/ardour.log"; then status=1; fi
   check_exports "$session"
 }

@@ -7,6 +7,8 @@ AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms
 
 bool AudioEffectX::canParameterBeAutomated(VstInt32) { return true; }
 
+bool AudioEffectX::getProgramNameIndexed(VstInt32, VstInt32, char*) { return false; }
+
 bool AudioEffectX::getInputProperties(VstInt32, VstPinProperties*) { return false; }
 
 bool AudioEffectX::getOutputProperties(VstInt32, VstPinProperties*) { return false; }
@@ -40,6 +42,8 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     switch (opcode) {
     case effCanBeAutomated:
         return canParameterBeAutomated(index) ? 1 : 0;
+    case effGetProgramNameIndexed:
+        return text && getProgramNameIndexed(static_cast<VstInt32>(value), index, text) ? 1 : 0;
     case effGetInputProperties:
         return pins && getInputProperties(index, pins) ? 1 : 0;
     case effGetOutputProperties:

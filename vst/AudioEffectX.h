@@ -11,6 +11,8 @@ public:
     VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
     virtual bool canParameterBeAutomated(VstInt32 index);
+    // The name of program index in category (-1: any), for hosts that list programs without switching.
+    virtual bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text);
     virtual bool getInputProperties(VstInt32 index, VstPinProperties* properties);
     virtual bool getOutputProperties(VstInt32 index, VstPinProperties* properties);
     virtual VstInt32 getPlugCategory();

@@ -3,6 +3,9 @@
 #include "Lv2Traits.h"
 #include "effect/ParameterTable.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -12,7 +15,7 @@ static_assert(FlickwisePlugin::kMaxPiece == static_cast<uint32_t>(std::numeric_l
 FlickwisePlugin::FlickwisePlugin(int32_t channelCount, uint32_t pieceLimit)
     : channels(channelCount < 1 ? 1 : channelCount > kMaxChannels ? kMaxChannels : channelCount),
       maxPiece(pieceLimit < 1 ? 1 : pieceLimit > kMaxPiece ? kMaxPiece : pieceLimit), controls{},
-      inputs{}, outputs{}, values(), engine(channels, values)
+      enabledControl(nullptr), inputs{}, outputs{}, values(), engine(channels, values)
 {
 }
 
@@ -23,13 +26,45 @@ void FlickwisePlugin::connectPort(uint32_t port, void* data) noexcept
         controls[port] = static_cast<const float*>(data);
     else if (port < outputsStart)
         inputs[port - kFirstAudioInput] = static_cast<const float*>(data);
-    else if (port < portCount(channels))
+    else if (port < enabledPort(channels))
         outputs[port - outputsStart] = static_cast<float*>(data);
+    else if (port == enabledPort(channels))
+        enabledControl = static_cast<const float*>(data);
 }
 
 void FlickwisePlugin::activate() noexcept { engine.reset(); }
 
 namespace {
+
+// What a control's value means as the description declares it: within its
+// range, a switch on for any value above 0 (as LV2 hosts show it), and a NaN,
+// which no range holds, as the default.
+float meantValue(const ParameterInfo& info, const float* port) noexcept
+{
+    float value = port ? *port : info.defaultValue;
+    if (std::isnan(value))
+        value = info.defaultValue;
+    if (info.toggle)
+        return value > 0.0f ? 1.0f : 0.0f;
+    return value < info.minimum ? info.minimum : value > info.maximum ? info.maximum : value;
+}
+
+// Copies each input to its output in an order that reads every input before
+// any output overwrites it, for any way the host shares buffers between them.
+void copyChannels(const float* const* in, float* const* out, int32_t channels, uint32_t frames) noexcept
+{
+    if (channels == 2 && out[0] == in[1] && out[1] == in[0]) {
+        if (in[0] != in[1])
+            std::swap_ranges(out[0], out[0] + frames, out[1]);
+        return;
+    }
+    const bool reverse = channels == 2 && out[0] == in[1];
+    for (int32_t k = 0; k < channels; ++k) {
+        const int32_t ch = reverse ? channels - 1 - k : k;
+        if (out[ch] != in[ch])
+            std::memmove(out[ch], in[ch], frames * sizeof(float));
+    }
+}
 
 // One control port's value into its slot. The table's row is a constant here,
 // so each run reads the ports with no walk over the table.
@@ -38,7 +73,7 @@ inline void readControl(const float* const* controls, ParameterValues& values) n
 {
     constexpr const ParameterInfo& info = kParameters[Row];
     const float* port = controls[info.index];
-    (values.*info.value).store(port ? *port : info.defaultValue, std::memory_order_relaxed);
+    (values.*info.value).store(meantValue(info, port), std::memory_order_relaxed);
 }
 
 template <size_t... Rows>
@@ -50,11 +85,16 @@ inline void readEveryControl(const float* const* controls, ParameterValues& valu
 
 } // namespace
 
-// Values pass exactly as the host wrote them, NaN and infinities included, so
-// that the engine treats them as it does for the VST 2 build.
+// Each control as the description declares it (see meantValue).
 void FlickwisePlugin::readControls() noexcept
 {
     readEveryControl(controls, values, std::make_index_sequence<kParameters.size()>());
+}
+
+bool FlickwisePlugin::enabled() const noexcept
+{
+    const float value = enabledControl ? *enabledControl : kEnabledPort.defaultValue;
+    return std::isnan(value) ? kEnabledPort.defaultValue > 0.0f : value > 0.0f;
 }
 
 bool FlickwisePlugin::audioConnected() const noexcept
@@ -68,6 +108,11 @@ bool FlickwisePlugin::audioConnected() const noexcept
 void FlickwisePlugin::run(uint32_t frames) noexcept
 {
     readControls();
+    if (!enabled()) {
+        if (frames > 0 && audioConnected())
+            copyChannels(inputs, outputs, channels, frames);
+        return;
+    }
     // The engine itself passes over unconnected ports and empty runs.
     if (frames <= maxPiece)
         engine.processReplacing(inputs, outputs, static_cast<int32_t>(frames));

@@ -23,13 +23,16 @@ public:
     // fresh instance.
     void activate() noexcept;
     // Audio thread: no allocation, lock or system call. The controls are read
-    // once, at the start.
+    // once, at the start. Switched off, the effect copies every input to its
+    // output and its flip pattern stands still until it is switched on again,
+    // as when a host bypasses it by not running it.
     void run(uint32_t frames) noexcept;
 
 private:
     static constexpr int32_t kMaxChannels = 2;
 
     void readControls() noexcept;
+    bool enabled() const noexcept;
     // Out of line: a run that fits the engine saves its registers for nothing.
     __attribute__((noinline)) void runInPieces(uint32_t frames) noexcept;
     bool audioConnected() const noexcept;
@@ -37,6 +40,7 @@ private:
     int32_t channels;
     uint32_t maxPiece;
     const float* controls[kNumParams];
+    const float* enabledControl;
     const float* inputs[kMaxChannels];
     float* outputs[kMaxChannels];
     // Written from the control ports at the start of each run, read by the engine.

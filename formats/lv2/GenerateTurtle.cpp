@@ -1,4 +1,4 @@
-// Build step: writes a bundle's manifest.ttl and description.
+// Build step: writes a bundle's manifest.ttl, description and presets.
 //   lv2_turtle stereo|mono BUNDLE_DIR
 #include "TurtleWriter.h"
 
@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     const std::string dir = argv[2];
     const PluginVersion version{FLICKWISE_VERSION_MINOR, FLICKWISE_VERSION_MICRO};
     const bool written = writeFile(dir + "/manifest.ttl", manifestTurtle(traits)) &&
-                         writeFile(dir + "/" + kLv2Description, descriptionTurtle(traits, version));
+                         writeFile(dir + "/" + kLv2Description, descriptionTurtle(traits, version)) &&
+                         writeFile(dir + "/" + kLv2Presets, presetsTurtle(traits));
     return written ? 0 : 1;
 }

@@ -26,11 +26,24 @@ constexpr Lv2Traits kMonoLv2{kMonoVariant, "http://www.grimbolt.example/plugins/
 constexpr const char* kLv2Binary = "flickwise.so";
 constexpr const char* kLv2UiBinary = "flickwise_ui.so";
 constexpr const char* kLv2Description = "flickwise.ttl";
+constexpr const char* kLv2Presets = "presets.ttl";
 
-// Ports: the parameters by their index, then the audio inputs, then the outputs.
+// Ports: the parameters by their index, then the audio inputs, then the
+// outputs, then the switch that hosts map their bypass onto (added last, so
+// that the ports before it kept their numbers).
 constexpr uint32_t kFirstAudioInput = kNumParams;
 constexpr uint32_t firstAudioOutput(int32_t channels) { return kFirstAudioInput + static_cast<uint32_t>(channels); }
-constexpr uint32_t portCount(int32_t channels) { return firstAudioOutput(channels) + static_cast<uint32_t>(channels); }
+constexpr uint32_t enabledPort(int32_t channels) { return firstAudioOutput(channels) + static_cast<uint32_t>(channels); }
+constexpr uint32_t portCount(int32_t channels) { return enabledPort(channels) + 1; }
+
+// The bypass switch: on (the effect runs) for any value above 0, as hosts
+// read an lv2:toggled port; off, every output is its input.
+struct EnabledPortInfo {
+    const char* symbol;
+    const char* name;
+    float defaultValue;
+};
+constexpr EnabledPortInfo kEnabledPort{"enabled", "Enabled", 1.0f};
 
 #if defined(FLICKWISE_MONO) && FLICKWISE_MONO
 inline constexpr const Lv2Traits& kLv2Build = kMonoLv2;

@@ -1,6 +1,7 @@
 #include "TurtleWriter.h"
 
 #include "effect/ParameterTable.h"
+#include "effect/Program.h"
 #include "effect/Vendor.h"
 
 #include <cstdio>
@@ -12,9 +13,17 @@ namespace {
 constexpr const char* kPrefixes = "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                                   "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                                   "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+                                  "@prefix pg:   <http://lv2plug.in/ns/ext/port-groups#> .\n"
                                   "@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
                                   "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
+constexpr const char* kManifestPrefixes = "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+                                          "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                          "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                          "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
+constexpr const char* kPresetPrefixes = "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+                                        "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                        "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
 
 constexpr const char* kLicence = "http://opensource.org/licenses/MIT";
 constexpr const char* kPluginComment =
@@ -91,22 +100,68 @@ std::string controlPort(const ParameterInfo& info)
     return out;
 }
 
-// Named as the VST 2 build names its pins: symbol from the short label.
-std::string audioPort(uint32_t index, bool input, int32_t channel)
+// The audio ports of each side form one group, so that hosts connect them as
+// a pair (or a single channel) and know which is left and which is right.
+struct ChannelRole {
+    const char* name;
+    const char* designation;
+};
+constexpr ChannelRole kStereoRoles[] = {{"Left", "pg:left"}, {"Right", "pg:right"}};
+constexpr ChannelRole kMonoRole{"", "pg:center"};
+
+std::string groupUri(const Lv2Traits& traits, bool input)
 {
-    const std::string number = std::to_string(channel + 1);
-    std::string out = "\t[\n\t\ta lv2:AudioPort , ";
-    out += input ? "lv2:InputPort ;\n" : "lv2:OutputPort ;\n";
-    out += "\t\tlv2:index " + std::to_string(index) + " ;\n";
-    out += std::string("\t\tlv2:symbol \"") + (input ? "in_" : "out_") + number + "\" ;\n";
-    char name[64];
-    std::snprintf(name, sizeof name, input ? kInputPinLabel : kOutputPinLabel, static_cast<long>(channel) + 1);
-    out += std::string("\t\tlv2:name \"") + name + "\"\n\t]";
+    return std::string("<") + traits.uri + (input ? "#in" : "#out") + ">";
+}
+
+std::string groups(const Lv2Traits& traits)
+{
+    const char* kind = traits.variant.numChannels == 2 ? "pg:StereoGroup" : "pg:MonoGroup";
+    std::string out;
+    for (bool input : {true, false}) {
+        out += groupUri(traits, input) + "\n";
+        out += std::string("\ta ") + (input ? "pg:InputGroup" : "pg:OutputGroup") + " , " + kind + " ;\n";
+        out += std::string("\tlv2:symbol \"") + (input ? "in" : "out") + "\" ;\n";
+        out += std::string("\tlv2:name \"") + (input ? "Input" : "Output") + "\"";
+        if (!input)
+            out += " ;\n\tpg:source " + groupUri(traits, true);
+        out += " .\n\n";
+    }
     return out;
 }
 
-std::string ports(int32_t channels)
+// Symbols as the VST 2 build's short pin labels; names as hosts show channels.
+std::string audioPort(const Lv2Traits& traits, uint32_t index, bool input, int32_t channel)
 {
+    const ChannelRole& role = traits.variant.numChannels == 2 ? kStereoRoles[channel] : kMonoRole;
+    const std::string side = input ? "In" : "Out";
+    std::string out = "\t[\n\t\ta lv2:AudioPort , ";
+    out += input ? "lv2:InputPort ;\n" : "lv2:OutputPort ;\n";
+    out += "\t\tlv2:index " + std::to_string(index) + " ;\n";
+    out += std::string("\t\tlv2:symbol \"") + (input ? "in_" : "out_") + std::to_string(channel + 1) + "\" ;\n";
+    out += "\t\tlv2:name " + quoted((*role.name ? std::string(role.name) + " " + side : side).c_str()) + " ;\n";
+    out += "\t\tpg:group " + groupUri(traits, input) + " ;\n";
+    out += std::string("\t\tlv2:designation ") + role.designation + "\n\t]";
+    return out;
+}
+
+std::string enabledPortTurtle(int32_t channels)
+{
+    std::string out = "\t[\n\t\ta lv2:InputPort , lv2:ControlPort ;\n";
+    out += "\t\tlv2:index " + std::to_string(enabledPort(channels)) + " ;\n";
+    out += "\t\tlv2:symbol " + quoted(kEnabledPort.symbol) + " ;\n";
+    out += "\t\tlv2:name " + quoted(kEnabledPort.name) + " ;\n";
+    out += "\t\tlv2:default " + decimal(kEnabledPort.defaultValue) + " ;\n";
+    out += "\t\tlv2:minimum 0.0 ;\n\t\tlv2:maximum 1.0 ;\n";
+    out += "\t\tlv2:designation lv2:enabled ;\n";
+    out += "\t\tlv2:portProperty lv2:toggled , lv2:integer ;\n";
+    out += "\t\trdfs:comment \"Off: every output is its input, and the flips wait.\"\n\t]";
+    return out;
+}
+
+std::string ports(const Lv2Traits& traits)
+{
+    const int32_t channels = traits.variant.numChannels;
     std::string out = "\tlv2:port\n";
     const char* separator = "";
     for (const ParameterInfo& info : kParameters) {
@@ -114,11 +169,14 @@ std::string ports(int32_t channels)
         separator = " ,\n";
     }
     for (int32_t ch = 0; ch < channels; ++ch)
-        out += separator + audioPort(kFirstAudioInput + static_cast<uint32_t>(ch), true, ch);
+        out += separator + audioPort(traits, kFirstAudioInput + static_cast<uint32_t>(ch), true, ch);
     for (int32_t ch = 0; ch < channels; ++ch)
-        out += separator + audioPort(firstAudioOutput(channels) + static_cast<uint32_t>(ch), false, ch);
+        out += separator + audioPort(traits, firstAudioOutput(channels) + static_cast<uint32_t>(ch), false, ch);
+    out += separator + enabledPortTurtle(channels);
     return out + " .\n";
 }
+
+std::string presetUri(const Lv2Traits& traits) { return std::string("<") + traits.uri + "#" + kProgramName + ">"; }
 
 } // namespace
 
@@ -146,21 +204,24 @@ std::string uiTurtle(const Lv2Traits& traits)
 
 std::string manifestTurtle(const Lv2Traits& traits)
 {
-    std::string out = "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
-                      "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                      "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
+    std::string out = kManifestPrefixes;
     out += std::string("<") + traits.uri + ">\n\ta lv2:Plugin ;\n";
     out += std::string("\tlv2:binary <") + kLv2Binary + "> ;\n";
     out += std::string("\tui:ui <") + traits.uiUri + "> ;\n";
     out += std::string("\trdfs:seeAlso <") + kLv2Description + "> .\n\n";
     out += uiTurtle(traits);
+    out += "\n" + presetUri(traits) + "\n\ta pset:Preset ;\n";
+    out += std::string("\tlv2:appliesTo <") + traits.uri + "> ;\n";
+    out += std::string("\trdfs:seeAlso <") + kLv2Presets + "> .\n";
     return out;
 }
 
 std::string descriptionTurtle(const Lv2Traits& traits, PluginVersion version)
 {
     std::string out = kPrefixes;
-    out += std::string("<") + traits.uri + ">\n\ta lv2:Plugin , lv2:DistortionPlugin ;\n";
+    out += groups(traits);
+    // A doap:Project too, which is what doap's terms describe.
+    out += std::string("<") + traits.uri + ">\n\ta lv2:Plugin , lv2:DistortionPlugin , doap:Project ;\n";
     out += "\tdoap:name " + std::string(quoted(traits.variant.effectName)) + " ;\n";
     out += std::string("\tdoap:license <") + kLicence + "> ;\n";
     out += "\tdoap:maintainer [\n\t\tfoaf:name " + quoted(kVendor) + " ;\n";
@@ -169,6 +230,25 @@ std::string descriptionTurtle(const Lv2Traits& traits, PluginVersion version)
     out += "\tlv2:microVersion " + std::to_string(version.micro) + " ;\n";
     out += "\tlv2:optionalFeature lv2:hardRTCapable ;\n";
     out += "\trdfs:comment " + quoted(kPluginComment) + " ;\n";
-    out += ports(traits.variant.numChannels);
+    out += "\tpg:mainInput " + groupUri(traits, true) + " ;\n";
+    out += "\tpg:mainOutput " + groupUri(traits, false) + " ;\n";
+    out += ports(traits);
     return out;
+}
+
+// The one program, at the parameter table's defaults, as the VST 2 build starts.
+std::string presetsTurtle(const Lv2Traits& traits)
+{
+    std::string out = kPresetPrefixes;
+    out += presetUri(traits) + "\n\ta pset:Preset ;\n";
+    out += std::string("\tlv2:appliesTo <") + traits.uri + "> ;\n";
+    out += std::string("\trdfs:label ") + quoted(kProgramName) + " ;\n";
+    out += "\tlv2:port";
+    const char* separator = " ";
+    for (const ParameterInfo& info : kParameters) {
+        out += std::string(separator) + "[\n\t\tlv2:symbol " + quoted(info.symbol) + " ;\n";
+        out += "\t\tpset:value " + decimal(info.defaultValue) + "\n\t]";
+        separator = " , ";
+    }
+    return out + " .\n";
 }

@@ -1,4 +1,4 @@
-// The two Turtle files of a bundle, written from the parameter table and the
+// The Turtle files of a bundle, written from the parameter table and the
 // build traits, so that the LV2 description cannot drift from the VST 2 build.
 #pragma once
 
@@ -13,3 +13,4 @@ struct PluginVersion {
 
 std::string manifestTurtle(const Lv2Traits& traits);
 std::string descriptionTurtle(const Lv2Traits& traits, PluginVersion version);
+std::string presetsTurtle(const Lv2Traits& traits);

@@ -6,6 +6,7 @@
 
 #include "editor/EditorFactory.h"
 #include "effect/BoundedText.h"
+#include "effect/Program.h"
 #include "effect/Vendor.h"
 
 #include <cstdio>
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr const char* kErrorText = "We're not gonna to make it.";
-constexpr const char* kInitialProgramName = "vevuzu";
 constexpr VstInt32 kVendorVersion = FLICKWISE_VERSION_MAJOR * 1000 + FLICKWISE_VERSION_MINOR * 100 + FLICKWISE_VERSION_MICRO * 10;
 
 static_assert(kParamTextSize == kVstMaxParamStrLen + 1, "parameter texts keep to the VST limit");
@@ -40,7 +40,7 @@ FlickwiseEffect::FlickwiseEffect(audioMasterCallback audioMaster)
     noTail();
     programName = new (std::nothrow) char[kProgramNameSize];
     if (programName)
-        copyText(programName, kProgramNameSize, kInitialProgramName);
+        copyText(programName, kProgramNameSize, kProgramName);
     engine.reset();
     parameterEditor = createEditor(this);
 }
@@ -90,6 +90,15 @@ void FlickwiseEffect::getProgramName(char* name)
 {
     if (name)
         copyText(name, kVstMaxProgNameLen + 1, programName ? programName : "");
+}
+
+// The one program is the current one, so its name here is the stored name.
+bool FlickwiseEffect::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
+{
+    if (index != 0)
+        return false;
+    getProgramName(text);
+    return true;
 }
 
 void FlickwiseEffect::getParameterName(VstInt32 index, char* text)

@@ -32,6 +32,7 @@ public:
     // Host text queries; GUI thread in practice, but they only read.
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     void getParameterLabel(VstInt32 index, char* label) override;
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterName(VstInt32 index, char* text) override;

@@ -1,7 +1,8 @@
 -- Run by ardour7-lua: one session, one stereo track whose first processor
 -- makes the test signal, and one export per render in the job file named by
 -- FW_ARDOUR_JOB: without a plug-in (dry), or through one plug-in with its
--- parameters set through Ardour's own API. Prints one line per render.
+-- parameters set through Ardour's own API, after a look at its presets.
+-- Prints one line per render.
 io.stdout:setvbuf ("no")
 dofile (os.getenv ("FW_ARDOUR_JOB"))
 
@@ -52,6 +53,23 @@ local function set_parameters (name, p, params)
 	return true
 end
 
+-- Ardour lists a plug-in's presets by name: an LV2 preset from the bundle,
+-- and a VST 2 program by the name that the plug-in gives it (without one,
+-- Ardour would make up "Preset 0").
+local function check_preset (name, p, label)
+	local plugin = p:to_insert ():plugin (0)
+	local ps = plugin:preset_by_label (label)
+	if ps and ps.valid then
+		print (string.format ("%s: Ardour lists the preset %s", name, ps.label))
+	else
+		fail (name .. ": Ardour lists no preset " .. label)
+	end
+	local unnamed = plugin:preset_by_label ("Preset 0")
+	if unnamed and unnamed.valid then
+		fail (name .. ": Ardour lists an unnamed Preset 0")
+	end
+end
+
 local function render (r)
 	if not r.plugin then
 		return export (r.name)
@@ -62,6 +80,9 @@ local function render (r)
 	end
 	if track:add_processor_by_index (p, 1, nil, true) ~= 0 then
 		return fail (r.name .. ": Ardour did not insert " .. r.plugin)
+	end
+	if r.preset then
+		check_preset (r.name, p, r.preset)
 	end
 	if set_parameters (r.name, p, r.params) then
 		export (r.name)

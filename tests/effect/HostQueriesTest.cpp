@@ -197,6 +197,32 @@ TEST_F(EffectTest, ProgramNameRoundTripsAndIsBounded)
     EXPECT_EQ(dispatch(effGetProgram), 0);
 }
 
+// Hosts list programs by index without switching to them; the one program is
+// program 0, under any category.
+TEST_F(EffectTest, ProgramZeroIsListedByItsName)
+{
+    struct Case {
+        VstInt32 index;
+        VstIntPtr category;
+        VstIntPtr answer;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, -1, 1, "vevuzu"}, {0, 0, 1, "vevuzu"}, {1, -1, 0, "####"}, {-1, -1, 0, "####"}, {31, 0, 0, "####"},
+    };
+    for (const Case& c : cases) {
+        char buffer[32] = "####";
+        EXPECT_EQ(dispatch(effGetProgramNameIndexed, c.index, c.category, buffer), c.answer) << c.index;
+        EXPECT_STREQ(buffer, c.text) << c.index;
+    }
+    EXPECT_EQ(dispatch(effGetProgramNameIndexed, 0, -1, nullptr), 0);
+    char abc[] = "abc";
+    dispatch(effSetProgramName, 0, 0, abc);
+    char buffer[32] = {};
+    EXPECT_EQ(dispatch(effGetProgramNameIndexed, 0, -1, buffer), 1);
+    EXPECT_STREQ(buffer, "abc") << "the listed name is the current program's";
+}
+
 TEST_F(EffectTest, NamesAndVersions)
 {
     EXPECT_EQ(text(effGetEffectName), kExpected.effectName);

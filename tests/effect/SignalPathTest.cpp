@@ -244,15 +244,37 @@ TEST_F(SignalPathTest, NullBuffersAreIgnored)
     EXPECT_EQ(firstChannelOfConstantOne(2)[0], -1.0f) << "ignored calls did not advance the pattern";
 }
 
-TEST_F(SignalPathTest, NonFinitePolarizeMutesTheFlipInsteadOfPoisoning)
+// A NaN polarize mutes the flipped frames instead of poisoning the stream; one
+// beyond 0 to 1 acts as the nearer end, so that no gain exceeds 1 and no finite
+// sample, however large, becomes infinite, with the fold on or off.
+TEST_F(SignalPathTest, PolarizeBeyondItsRangeKeepsEverySampleFinite)
 {
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3e38f}) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float top = std::numeric_limits<float>::max();
+    const struct {
+        float polarize;
+        float gain;
+    } cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {inf, -1.0f}, {3e38f, -1.0f}, {1e38f, -1.0f},
+        {5.0f, -1.0f}, {-3.0f, 1.0f}, {-1e38f, 1.0f}, {-inf, 1.0f},
+    };
+    for (const auto& c : cases) {
         TearDown();
         SetUp();
-        set(1, bad);
+        set(1, c.polarize);
         const auto out = firstChannelOfConstantOne(4);
-        EXPECT_EQ(out[0], 0.0f) << bad;
-        EXPECT_EQ(out[1], 1.0f) << bad;
+        EXPECT_EQ(out[0], c.gain) << c.polarize;
+        EXPECT_EQ(out[1], 1.0f) << c.polarize;
+        for (float implode : {0.0f, 1.0f}) {
+            set(2, implode);
+            Buffers in = constant(kExpected.channels, 64, top), out2 = constant(kExpected.channels, 64, 0.0f);
+            for (int i = 0; i < 64; i += 2)
+                in[0][static_cast<size_t>(i)] = -top;
+            replacing(in, out2, 0, 64);
+            for (const auto& channel : out2)
+                for (float sample : channel)
+                    ASSERT_TRUE(std::isfinite(sample)) << "polarize " << c.polarize << ", implode " << implode;
+        }
     }
 }
 

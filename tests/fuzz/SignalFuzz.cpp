@@ -1,8 +1,8 @@
 // libFuzzer target: the output, bit for bit, against the reference model, for
 // samples of every kind (NaNs, infinities, subnormals), parameter changes
 // between blocks, blocks of every length, both processing calls and in place.
-// The leap stays where the model's formula is defined, and polarize where the
-// flip gain is finite (the effect mutes the others on purpose). Two NaNs count
+// The leap stays where the model's formula is defined, and polarize finite
+// (the effect mutes a NaN on purpose). Two NaNs count
 // as the same: a frame that passes unflipped is copied, and a copy keeps a
 // signaling NaN signaling where the model's conversions quiet it.
 #include "FuzzInput.h"

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
+#include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 void PrintTo(const Lv2Variant& variant, std::ostream* os) { *os << variant.bundle; }
 
@@ -53,16 +56,30 @@ protected:
     void TearDown() override { lilv_world_free(world); }
 
     LilvNode* uri(const std::string& text) const { return lilv_new_uri(world, text.c_str()); }
+    // The plug-in's one value of a predicate, loading its data first if need be.
     std::string value(const std::string& predicate) const
     {
         const Node p(uri(predicate));
-        const Node v(lilv_world_get(world, lilv_plugin_get_uri(plugin), p.get(), nullptr));
-        return v.text();
+        LilvNodes* values = lilv_plugin_get_value(plugin, p.get());
+        const std::string text =
+            values && lilv_nodes_size(values) == 1 ? lilv_node_as_string(lilv_nodes_get_first(values)) : "(none)";
+        lilv_nodes_free(values);
+        return text;
     }
     const LilvPort* port(const char* symbol) const
     {
         const Node s(lilv_new_string(world, symbol));
         return lilv_plugin_get_port_by_symbol(plugin, s.get());
+    }
+    // The one value of a port's property, or "(none)".
+    std::string portValue(const LilvPort* p, const std::string& property) const
+    {
+        const Node n(uri(property));
+        LilvNodes* values = lilv_port_get_value(plugin, p, n.get());
+        const std::string text =
+            values && lilv_nodes_size(values) == 1 ? lilv_node_as_string(lilv_nodes_get_first(values)) : "(none)";
+        lilv_nodes_free(values);
+        return text;
     }
     bool hasProperty(const LilvPort* p, const char* property) const
     {
@@ -92,6 +109,10 @@ TEST_P(DescriptionTest, NamesTheVendorLicenceVersionAndFeatures)
     EXPECT_EQ(Node(lilv_plugin_get_author_name(plugin)).text(), "Grimbolt");
     EXPECT_EQ(Node(lilv_plugin_get_author_homepage(plugin)).text(), "http://www.grimbolt.example/");
     EXPECT_EQ(value("http://usefulinc.com/ns/doap#license"), "http://opensource.org/licenses/MIT");
+    const Node project(uri("http://usefulinc.com/ns/doap#Project")),
+        type(uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type"));
+    EXPECT_TRUE(lilv_world_ask(world, lilv_plugin_get_uri(plugin), type.get(), project.get()))
+        << "doap's terms describe a doap:Project";
     EXPECT_EQ(value(lv2("minorVersion")), "0");
     EXPECT_EQ(value(lv2("microVersion")), "1");
     EXPECT_EQ(features(lilv_plugin_get_required_features(plugin)), std::set<std::string>{});
@@ -111,14 +132,20 @@ TEST_P(DescriptionTest, PortsInTheirFixedOrder)
     const Expected stereo[] = {{"leap", "leap", "ControlPort", true},
                                {"polarize", "polarize", "ControlPort", true},
                                {"implode", "implode", "ControlPort", true},
-                               {"in_1", "Flickwise input 1", "AudioPort", true},
-                               {"in_2", "Flickwise input 2", "AudioPort", true},
-                               {"out_1", "Flickwise output 1", "AudioPort", false},
-                               {"out_2", "Flickwise output 2", "AudioPort", false}};
-    const Expected mono[] = {stereo[0], stereo[1], stereo[2], stereo[3], stereo[5]};
+                               {"in_1", "Left In", "AudioPort", true},
+                               {"in_2", "Right In", "AudioPort", true},
+                               {"out_1", "Left Out", "AudioPort", false},
+                               {"out_2", "Right Out", "AudioPort", false},
+                               {"enabled", "Enabled", "ControlPort", true}};
+    const Expected mono[] = {stereo[0],
+                             stereo[1],
+                             stereo[2],
+                             {"in_1", "In", "AudioPort", true},
+                             {"out_1", "Out", "AudioPort", false},
+                             stereo[7]};
     const bool isStereo = GetParam().channels == 2;
     const Expected* expected = isStereo ? stereo : mono;
-    const uint32_t count = isStereo ? 7 : 5;
+    const uint32_t count = isStereo ? 8 : 6;
     ASSERT_EQ(lilv_plugin_get_num_ports(plugin), count);
     const Node input(uri(lv2("InputPort"))), output(uri(lv2("OutputPort")));
     for (uint32_t i = 0; i < count; ++i) {
@@ -151,14 +178,16 @@ Range rangeOf(const LilvPlugin* plugin, const LilvPort* port)
     return r;
 }
 
-TEST_P(DescriptionTest, ControlRangesAndTheSwitch)
+TEST_P(DescriptionTest, ControlRangesAndTheSwitches)
 {
     struct Expected {
         const char* symbol;
         float defaultValue;
         bool toggled;
+        const char* designation;
     };
-    for (const Expected& e : {Expected{"leap", 0.0f, false}, {"polarize", 0.5f, false}, {"implode", 0.0f, true}}) {
+    for (const Expected& e : {Expected{"leap", 0.0f, false, ""}, {"polarize", 0.5f, false, ""},
+                              {"implode", 0.0f, true, ""}, {"enabled", 1.0f, true, "enabled"}}) {
         const LilvPort* p = port(e.symbol);
         ASSERT_NE(p, nullptr) << e.symbol;
         const Range r = rangeOf(plugin, p);
@@ -166,9 +195,83 @@ TEST_P(DescriptionTest, ControlRangesAndTheSwitch)
         EXPECT_EQ(r.minimum, 0.0f) << e.symbol;
         EXPECT_EQ(r.maximum, 1.0f) << e.symbol;
         EXPECT_EQ(hasProperty(p, "toggled"), e.toggled) << e.symbol;
-        EXPECT_FALSE(hasProperty(p, "integer")) << e.symbol;
+        EXPECT_EQ(hasProperty(p, "integer"), *e.designation != 0) << e.symbol;
         EXPECT_FALSE(hasProperty(p, "enumeration")) << e.symbol;
+        EXPECT_EQ(portValue(p, lv2("designation")), *e.designation ? lv2(e.designation) : "(none)") << e.symbol;
     }
+}
+
+// Each side's audio ports are one group, left and right (or the one channel)
+// designated, the plug-in's main input and output.
+TEST_P(DescriptionTest, AudioPortsFormTheMainGroups)
+{
+    const std::string pg = "http://lv2plug.in/ns/ext/port-groups#";
+    const std::string base = GetParam().uri;
+    const bool stereo = GetParam().channels == 2;
+    EXPECT_EQ(value(pg + "mainInput"), base + "#in");
+    EXPECT_EQ(value(pg + "mainOutput"), base + "#out");
+    struct Expected {
+        const char* symbol;
+        const char* group;
+        const char* designation;
+    };
+    const Expected stereoPorts[] = {{"in_1", "#in", "left"}, {"in_2", "#in", "right"},
+                                    {"out_1", "#out", "left"}, {"out_2", "#out", "right"}};
+    const Expected monoPorts[] = {{"in_1", "#in", "center"}, {"out_1", "#out", "center"}};
+    for (const Expected& e : stereo ? std::vector<Expected>(std::begin(stereoPorts), std::end(stereoPorts))
+                                    : std::vector<Expected>(std::begin(monoPorts), std::end(monoPorts))) {
+        const LilvPort* p = port(e.symbol);
+        ASSERT_NE(p, nullptr) << e.symbol;
+        EXPECT_EQ(portValue(p, pg + "group"), base + e.group) << e.symbol;
+        EXPECT_EQ(portValue(p, lv2("designation")), pg + e.designation) << e.symbol;
+    }
+    const char* kind = stereo ? "StereoGroup" : "MonoGroup";
+    for (const char* group : {"#in", "#out"}) {
+        const Node subject(uri(base + group)), type(uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type")),
+            kindNode(uri(pg + kind)), symbolProperty(uri(lv2("symbol")));
+        EXPECT_TRUE(lilv_world_ask(world, subject.get(), type.get(), kindNode.get())) << group;
+        const Node symbol(lilv_world_get(world, subject.get(), symbolProperty.get(), nullptr));
+        EXPECT_EQ(symbol.text(), group + 1);
+    }
+}
+
+// The one program, at the defaults, as a preset under its VST 2 name.
+TEST_P(DescriptionTest, ThePresetIsTheProgramAtTheDefaults)
+{
+    const std::string presetUri = std::string(GetParam().uri) + "#vevuzu";
+    const Node presetClass(uri("http://lv2plug.in/ns/ext/presets#Preset"));
+    LilvNodes* presets = lilv_plugin_get_related(plugin, presetClass.get());
+    ASSERT_EQ(lilv_nodes_size(presets), 1u);
+    const std::string found = lilv_node_as_uri(lilv_nodes_get(presets, lilv_nodes_begin(presets)));
+    lilv_nodes_free(presets);
+    EXPECT_EQ(found, presetUri);
+    const Node preset(uri(presetUri));
+    lilv_world_load_resource(world, preset.get());
+    const Node label(uri("http://www.w3.org/2000/01/rdf-schema#label"));
+    EXPECT_EQ(Node(lilv_world_get(world, preset.get(), label.get(), nullptr)).text(), "vevuzu");
+    // lilv maps the preset's own URIs, even when it has only port values.
+    std::vector<std::string> uris;
+    LV2_URID_Map map{&uris, [](LV2_URID_Map_Handle handle, const char* text) -> LV2_URID {
+                         auto& known = *static_cast<std::vector<std::string>*>(handle);
+                         const auto at = std::find(known.begin(), known.end(), text);
+                         if (at != known.end())
+                             return static_cast<LV2_URID>(at - known.begin() + 1);
+                         known.emplace_back(text);
+                         return static_cast<LV2_URID>(known.size());
+                     }};
+    LilvState* state = lilv_state_new_from_world(world, &map, preset.get());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(lilv_state_get_num_properties(state), 0u);
+    std::map<std::string, float> values;
+    lilv_state_emit_port_values(
+        state,
+        [](const char* symbol, void* user, const void* value, uint32_t size, uint32_t) {
+            if (size == sizeof(float))
+                (*static_cast<std::map<std::string, float>*>(user))[symbol] = *static_cast<const float*>(value);
+        },
+        &values);
+    lilv_state_free(state);
+    EXPECT_EQ(values, (std::map<std::string, float>{{"leap", 0.0f}, {"polarize", 0.5f}, {"implode", 0.0f}}));
 }
 
 // The VST 2 names without their padding.
@@ -201,20 +304,10 @@ TEST_P(DescriptionTest, ScalePointsSayWhatValuesMean)
 {
     using Labels = std::map<float, std::string>;
     const std::map<std::string, Labels> expected{
-        {"leap",
-         {{0.0f, "1 sample"},
-          {0.06f, "2 samples"},
-          {0.1f, "3 samples"},
-          {0.25f, "11 samples"},
-          {0.5f, "29 samples"},
-          {0.75f, "52 samples"},
-          {1.0f, "81 samples"}}},
+        // Few and short, so that generic panels can print them side by side.
+        {"leap", {{0.0f, "1 sample"}, {0.5f, "29 samples"}, {1.0f, "81 samples"}}},
         {"polarize",
-         {{0.0f, "flip gain +1"},
-          {0.25f, "flip gain +0.5"},
-          {0.5f, "flip gain 0, silence"},
-          {0.75f, "flip gain -0.5"},
-          {1.0f, "flip gain -1"}}},
+         {{0.0f, "gain +1"}, {0.25f, "gain +0.5"}, {0.5f, "silent"}, {0.75f, "gain -0.5"}, {1.0f, "gain -1"}}},
         {"implode", {{0.0f, "no"}, {1.0f, "yes"}}},
     };
     for (const auto& [symbol, labels] : expected) {

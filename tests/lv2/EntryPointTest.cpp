@@ -117,7 +117,8 @@ TEST_F(Lv2EntryTest, RandomBlocksMatchTheReferenceModel)
         }
         model.leap = seen[0];
         model.polarize = seen[1];
-        model.implode = seen[2];
+        // A switch, as LV2 hosts read one: on for any value above 0.
+        model.implode = seen[2] > 0.0f ? 1.0f : 0.0f;
         model.processReplacing(r->in, expected, r->position, n);
         r->run(n);
     }
@@ -141,7 +142,9 @@ TEST_F(Lv2EntryTest, WorkedExamplesFromTheFirstFrame)
         {0.0f, 0.0f, 0.0f, {1, 1, 1, 1, 1, 1}},         // gain +1: the pattern runs unheard
         {0.0f, 1.0f, 1.0f, {0, 0, 0, 0, 0, 0}},         // fold of full scale
         {0.0f, 0.75f, 1.0f, {-0.5f, 0, -0.5f, 0, -0.5f, 0}},
-        {0.0f, 1.0f, 0.5f, {-1, 1, -1, 1, -1, 1}},      // 0.5 is off
+        {0.0f, 1.0f, 0.5f, {0, 0, 0, 0, 0, 0}},         // a switch: on above 0
+        {0.0f, 1.0f, 0.3f, {0, 0, 0, 0, 0, 0}},
+        {0.0f, 1.0f, 1e-30f, {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         std::vector<float> got = unitResponse(c.leap, c.polarize, c.implode, 6);
@@ -198,7 +201,7 @@ TEST_F(Lv2EntryTest, UnconnectedAudioPortsProcessNothing)
     auto r = rig(constantSignal(kVariant.channels, 4, 1.0f));
     float stray = 0.0f;
     r->connectAt(0);
-    r->instance().connect(outputs + static_cast<uint32_t>(kVariant.channels), &stray);
+    r->instance().connect(r->enabledPort() + 1, &stray);
     r->instance().connect(1000, &stray);
     r->run(4);
     EXPECT_EQ(r->out[0], (std::vector<float>{0, 1, 0, 1}));
@@ -224,31 +227,61 @@ TEST_F(Lv2EntryTest, AVeryLongRunIsProcessedInFull)
     EXPECT_EQ(firstDifference(r->out, expected), "");
 }
 
-// Control values that no host should send give a defined result, and the one
-// that the VST 2 build gives.
+// Control values that no host should send mean what the description declares:
+// each is held to its range, the switch is on for any value above 0, and a NaN
+// counts as the default. So leap 5 and polarize -3 act as 1 and 0.
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-TEST_F(Lv2EntryTest, NonFiniteControlsGiveDefinedResults)
+TEST_F(Lv2EntryTest, ControlsBeyondTheirRangesGiveTheirNearestValue)
 {
     struct Case {
         float leap, polarize, implode;
         std::vector<float> output;
     };
     const Case cases[] = {
-        {kNaN, 1.0f, 0.0f, {-1, 1, -1, 1, -1, 1}},     // leap NaN: the shortest leap
-        {-1.0f, 1.0f, 0.0f, {-1, 1, -1, 1, -1, 1}},    // negative: the same
-        {kInf, 1.0f, 0.0f, {-1, 1, 1, 1, 1, 1}},       // one flip, then a leap beyond reach
-        {0.0f, kNaN, 0.0f, {0, 1, 0, 1, 0, 1}},        // a gain that is no number mutes the flip
-        {0.0f, -kInf, 0.0f, {0, 1, 0, 1, 0, 1}},
-        {0.0f, 3e38f, 0.0f, {0, 1, 0, 1, 0, 1}},       // overflows the float gain
-        {0.0f, 1.0f, kNaN, {-1, 1, -1, 1, -1, 1}},     // NaN is not above 0.5: fold off
+        {kNaN, 1.0f, 0.0f, {-1, 1, -1, 1, -1, 1}},     // leap NaN: the default, 0
+        {-1.0f, 1.0f, 0.0f, {-1, 1, -1, 1, -1, 1}},    // below 0: 0
+        {kInf, 1.0f, 0.0f, {-1, 1, 1, 1, 1, 1}},       // above 1: 1, 81 frames
+        {5.0f, -3.0f, 0.0f, {1, 1, 1, 1, 1, 1}},       // polarize below 0: gain +1
+        {0.0f, kNaN, 0.0f, {0, 1, 0, 1, 0, 1}},        // polarize NaN: the default, 0.5
+        {0.0f, -kInf, 0.0f, {1, 1, 1, 1, 1, 1}},
+        {0.0f, 3e38f, 0.0f, {-1, 1, -1, 1, -1, 1}},    // above 1: gain -1
+        {0.0f, 1.0f, kNaN, {-1, 1, -1, 1, -1, 1}},     // implode NaN: the default, off
+        {0.0f, 1.0f, -1.0f, {-1, 1, -1, 1, -1, 1}},
+        {0.0f, 1.0f, -0.0f, {-1, 1, -1, 1, -1, 1}},
         {0.0f, 1.0f, kInf, {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         std::vector<float> got = unitResponse(c.leap, c.polarize, c.implode, 6);
         EXPECT_EQ(got, c.output) << "leap " << c.leap << " polarize " << c.polarize << " implode " << c.implode;
     }
+    const std::vector<float> leapFive = unitResponse(5.0f, 1.0f, 0.0f, 165);
+    for (int i = 0; i < 165; ++i)
+        EXPECT_EQ(leapFive[static_cast<size_t>(i)], i % 82 == 0 ? -1.0f : 1.0f) << i;
+}
+
+// No finite input becomes infinite or NaN, whatever the controls hold.
+TEST_F(Lv2EntryTest, FiniteInputStaysFiniteForAnyControls)
+{
+    constexpr float top = std::numeric_limits<float>::max();
+    const float odd[] = {kNaN, kInf, -kInf, 1e38f, -1e38f, 5.0f, -3.0f, 0.0f, 1.0f};
+    Buffers input = constantSignal(kVariant.channels, 64, top);
+    for (size_t i = 0; i < 64; i += 2)
+        input[0][i] = -top;
+    for (float leap : {0.0f, kInf})
+        for (float polarize : odd)
+            for (float implode : odd) {
+                auto r = rig(input);
+                r->controls[0] = leap;
+                r->controls[1] = polarize;
+                r->controls[2] = implode;
+                r->connectAt(0);
+                r->run(64);
+                for (const auto& channel : r->out)
+                    for (float sample : channel)
+                        ASSERT_TRUE(std::isfinite(sample)) << "polarize " << polarize << " implode " << implode;
+            }
 }
 
 Buffers renderVst(const float values[3], const Buffers& input, const std::vector<int>& blocks)
@@ -275,28 +308,111 @@ Buffers renderVst(const float values[3], const Buffers& input, const std::vector
     return out;
 }
 
-TEST_F(Lv2EntryTest, OddControlValuesMatchTheVstBuild)
+// An odd LV2 control value sounds as the VST 2 build does with the value that
+// it stands for.
+TEST_F(Lv2EntryTest, OddControlValuesSoundAsTheValueTheyStandFor)
 {
-    const float odd[] = {kNaN, -kNaN, kInf, -kInf, -0.0f, -1.0f, 2.0f, 1e30f, 1e-40f, 0.50000006f};
+    struct Case {
+        int param;
+        float lv2, vst;
+    };
+    const Case cases[] = {
+        {0, kNaN, 0.0f},  {0, -kNaN, 0.0f},  {0, kInf, 1.0f},   {0, -kInf, 0.0f},   {0, -0.0f, 0.0f},
+        {0, -1.0f, 0.0f}, {0, 2.0f, 1.0f},   {0, 1e30f, 1.0f},  {0, 1e-40f, 1e-40f}, {1, kNaN, 0.5f},
+        {1, kInf, 1.0f},  {1, -kInf, 0.0f},  {1, -1.0f, 0.0f},  {1, 2.0f, 1.0f},     {1, 1e30f, 1.0f},
+        {2, kNaN, 0.0f},  {2, kInf, 1.0f},   {2, -kInf, 0.0f},  {2, -0.0f, 0.0f},    {2, 1e-40f, 1.0f},
+        {2, 0.3f, 1.0f},  {2, 0.5f, 1.0f},   {2, 2.0f, 1.0f},   {2, -1.0f, 0.0f},
+    };
     const std::vector<int> blocks{1, 700, 4096, 3, 2000};
     const Buffers input = noiseSignal(kVariant.channels, 6800, 3);
     int compared = 0;
-    for (int param = 0; param < 3; ++param)
-        for (float value : odd) {
-            float values[3] = {0.2f, 0.9f, 0.0f};
-            values[param] = value;
-            const Buffers vst = renderVst(values, input, blocks);
-            auto r = rig(input);
-            std::copy_n(values, 3, r->controls);
-            r->instance().activate();
-            for (int n : blocks) {
-                r->connectAt(r->position);
-                r->run(n);
-            }
-            EXPECT_EQ(firstDifference(r->out, vst), "") << "parameter " << param << " at " << value;
-            compared += vst[0][0] != kUntouched;
+    for (const Case& c : cases) {
+        float lv2[3] = {0.2f, 0.9f, 0.0f}, vst[3] = {0.2f, 0.9f, 0.0f};
+        lv2[c.param] = c.lv2;
+        vst[c.param] = c.vst;
+        const Buffers expected = renderVst(vst, input, blocks);
+        auto r = rig(input);
+        std::copy_n(lv2, 3, r->controls);
+        r->instance().activate();
+        for (int n : blocks) {
+            r->connectAt(r->position);
+            r->run(n);
         }
-    EXPECT_EQ(compared, 30);
+        EXPECT_EQ(firstDifference(r->out, expected), "") << "parameter " << c.param << " at " << c.lv2;
+        compared += expected[0][0] != kUntouched;
+    }
+    EXPECT_EQ(compared, static_cast<int>(std::size(cases)));
+}
+
+// Switched off, every output is its input to the bit, for any way the host
+// shares the buffers; a value of 0 or below is off, as for every LV2 switch.
+TEST_F(Lv2EntryTest, SwitchedOffEveryOutputIsItsInput)
+{
+    const float offValues[] = {0.0f, -0.0f, -1.0f, -kInf};
+    Buffers input = noiseSignal(kVariant.channels, 300, 5);
+    input[0][7] = kNaN;
+    input[0][8] = kInf;
+    // Layouts: each output is 0 its own buffer, 1 its own input, 2 the other
+    // channel's input, 3 both inputs the one buffer, the outputs apart.
+    const int layouts = kVariant.channels == 2 ? 4 : 2;
+    for (float off : offValues)
+        for (int layout = 0; layout < layouts; ++layout) {
+            auto r = rig(input);
+            r->controls[0] = 0.1f;
+            r->controls[1] = 1.0f;
+            r->controls[2] = 1.0f;
+            float enabled = off;
+            Buffers buffers = input;
+            if (layout == 3)
+                buffers[1] = buffers[0];
+            std::vector<float> spare(300, kUntouched), spare2(300, kUntouched);
+            r->connectAt(0);
+            r->instance().connect(r->enabledPort(), &enabled);
+            std::vector<float*> outs;
+            for (int ch = 0; ch < kVariant.channels; ++ch) {
+                const auto c = static_cast<size_t>(ch);
+                r->instance().connect(kFirstInputPort + static_cast<uint32_t>(ch), buffers[c].data());
+                float* out = layout == 1 ? buffers[c].data()
+                             : layout == 2 ? buffers[1 - c].data()
+                             : ch == 0     ? spare.data()
+                                           : spare2.data();
+                r->instance().connect(r->firstOutputPort() + static_cast<uint32_t>(ch), out);
+                outs.push_back(out);
+            }
+            r->instance().run(300);
+            Buffers got;
+            for (float* out : outs)
+                got.emplace_back(out, out + 300);
+            Buffers want = input;
+            if (layout == 3)
+                want[1] = want[0];
+            EXPECT_EQ(firstDifference(got, want), "") << "off at " << off << ", layout " << layout;
+        }
+}
+
+// While switched off the flip pattern stands still, as when a host bypasses
+// the plug-in by not running it; any value above 0, and a NaN, are on.
+TEST_F(Lv2EntryTest, SwitchedOffThePatternWaits)
+{
+    for (float on : {1.0f, 1e-30f, 0.5f, kNaN, kInf}) {
+        auto r = rig(constantSignal(kVariant.channels, 11, 1.0f));
+        r->controls[0] = 0.1f; // leap 3: flips at 0, 4, 8 ...
+        r->controls[1] = 1.0f;
+        float enabled = on;
+        r->connectAt(0);
+        r->instance().connect(r->enabledPort(), &enabled);
+        r->run(2);
+        enabled = 0.0f;
+        r->connectAt(2);
+        r->instance().connect(r->enabledPort(), &enabled);
+        r->run(5);
+        enabled = on;
+        r->connectAt(7);
+        r->instance().connect(r->enabledPort(), &enabled);
+        r->run(4);
+        const std::vector<float> expected{-1, 1, 1, 1, 1, 1, 1, 1, 1, -1, 1};
+        EXPECT_EQ(r->out[0], expected) << "on at " << on;
+    }
 }
 
 } // namespace

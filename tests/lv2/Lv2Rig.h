@@ -37,6 +37,8 @@ public:
     void run(int frames);
 
     uint32_t firstOutputPort() const { return kFirstInputPort + static_cast<uint32_t>(channels); }
+    // The bypass switch, after the outputs: 7 in the stereo build, 5 in the mono one.
+    uint32_t enabledPort() const { return firstOutputPort() + static_cast<uint32_t>(channels); }
 
     float controls[3] = {0.0f, 0.5f, 0.0f};
     ReferenceModel::Buffers in;

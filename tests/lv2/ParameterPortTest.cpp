@@ -1,7 +1,8 @@
 // Every row of the parameter table, set through its LV2 control port (the
 // port numbered as the row's index, read at run time from the float the host
-// connected), must reach the value the reference model gives the same name:
-// the same bits out, for every probed value.
+// connected), must reach the value the reference model gives the same name
+// (for a switch, on or off as LV2 reads it): the same bits out, for every
+// probed value.
 #include "Lv2Rig.h"
 #include "fixtures/ModelParameters.h"
 
@@ -36,7 +37,9 @@ TEST(Lv2ParameterPortTest, EveryRowReachesTheModelsValueThroughItsPort)
                 rig.controls[other.index] = other.defaultValue;
             rig.controls[row.index] = value;
             ReferenceModel reference;
-            reference.*model = value;
+            // An LV2 switch is on for any value above 0, as hosts show it; the
+            // model's fold is on above 0.5, so it is given the switch's ends.
+            reference.*model = row.toggle ? (value > 0.0f ? 1.0f : 0.0f) : value;
             ReferenceModel::Buffers expected = rig.out;
 
             rig.connectAt(0);

@@ -136,6 +136,11 @@ TEST_P(LinuxPlugin, TextsAndAnswersAreTheDlls)
     };
     for (const auto& [got, want] : texts)
         EXPECT_EQ(got, want);
+    // Hosts list the one program by name, and no other.
+    char program[32] = {};
+    EXPECT_EQ(dispatch(effGetProgramNameIndexed, 0, -1, program), 1);
+    EXPECT_STREQ(program, "vevuzu");
+    EXPECT_EQ(dispatch(effGetProgramNameIndexed, 1, -1, program), 0);
     EXPECT_EQ(dispatch(effGetVendorVersion), 1010);
     EXPECT_EQ(dispatch(effGetVstVersion), 2200);
     const std::pair<const char*, VstIntPtr> canDo[] = {

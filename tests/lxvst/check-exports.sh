@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check-exports.sh SO...: each file is an x86_64 ELF shared object that defines exactly
 # the two entry points in its dynamic symbol table, both at one address, and needs
-# nothing beyond the C library.
+# nothing beyond the C library (libc, libm, libdl, the loader) and libgcc_s (the
+# unwinder), which every glibc system has.
 set -eu
 status=0
 for so in "$@"; do
@@ -20,7 +21,7 @@ for so in "$@"; do
   [ "$addresses" = 1 ] || { echo "FAIL $so: main and VSTPluginMain are not one function"; ok=0; }
   for lib in $needed; do
     case $lib in
-      libc.so.6|libm.so.6|ld-linux-x86-64.so.2) ;;
+      libc.so.6|libm.so.6|libdl.so.2|ld-linux-x86-64.so.2|libgcc_s.so.1) ;;
       *) echo "FAIL $so: needs $lib, which a host need not have"; ok=0 ;;
     esac
   done

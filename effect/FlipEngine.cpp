@@ -286,7 +286,6 @@ void FlipEngine::applySpreadGains(const Flips& flips, const float* in0, float* o
         applyGainsChannels(gains, in0, out0, in1, out1, count, true);
 }
 
-
 // Whether a block's channels read only their own samples: in place, or every
 // output apart from every input but its own.
 template <int32_t Channels>

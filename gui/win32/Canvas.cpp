@@ -61,15 +61,6 @@ void Canvas::moveTo(Point p) { MoveToEx(deviceContext, p.x, p.y, nullptr); }
 
 void Canvas::lineTo(Point p) { LineTo(deviceContext, p.x, p.y); }
 
-void Canvas::frameRect(Rect r)
-{
-    moveTo(Point{r.left, r.top});
-    lineTo(Point{r.right, r.top});
-    lineTo(Point{r.right, r.bottom});
-    lineTo(Point{r.left, r.bottom});
-    lineTo(Point{r.left, r.top});
-}
-
 void Canvas::fillRect(Rect r)
 {
     // Nothing lies strictly inside a rectangle less than two pixels wide or

@@ -94,15 +94,6 @@ void Canvas::lineTo(Point p)
                    static_cast<int>(points.size()), CoordModeOrigin);
 }
 
-void Canvas::frameRect(Rect r)
-{
-    moveTo(Point{r.left, r.top});
-    lineTo(Point{r.right, r.top});
-    lineTo(Point{r.right, r.bottom});
-    lineTo(Point{r.left, r.bottom});
-    lineTo(Point{r.left, r.top});
-}
-
 // Columns left + 1 to right - 1, rows top + 1 to bottom - 1.
 void Canvas::fillRect(Rect r)
 {

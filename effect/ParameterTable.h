@@ -42,6 +42,8 @@ struct ParameterInfo {
     ParameterTextFn pointLabel;
 };
 
+// One row per parameter, laid out by hand so that a row reads as one.
+// clang-format off
 inline constexpr std::array<ParameterInfo, kNumParams> kParameters{{
     // 0x3DB851EC: the leap fader's reset is not its default.
     {kLeap, &ParameterValues::leap, "  leap  ", "leap", 0.0f, 0.0f, 1.0f, false, leapLabel, leapDisplay, leapToText,
@@ -56,6 +58,7 @@ inline constexpr std::array<ParameterInfo, kNumParams> kParameters{{
     {kImplode, &ParameterValues::implode, "implode", "implode", 0.0f, 0.0f, 1.0f, true, implodeLabel, implodeDisplay,
      nullptr, 0.0f, "The fold: on above 0.5.", {2, {0.0f, 1.0f}}, implodeDisplay},
 }};
+// clang-format on
 
 constexpr bool rowsInIndexOrder()
 {

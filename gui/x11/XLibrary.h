@@ -11,16 +11,22 @@
 // X.h names a query class CursorShape, which is the toolkit's enum.
 #undef CursorShape
 
-#define FW_XLIB_FUNCTIONS(F)                                                                                       \
-    F(XOpenDisplay) F(XCloseDisplay) F(XGetWindowAttributes) F(XCreateWindow) F(XSetWMNormalHints) F(XMapWindow) \
-    F(XSync) F(XFlush) F(XPending) F(XNextEvent) F(XQueryPointer) F(XCreateGC) F(XFreeGC) F(XSetForeground)        \
-    F(XFillRectangle) F(XDrawPoints) F(XCreateImage) F(XPutImage) F(XCreatePixmap) F(XFreePixmap) F(XCopyArea)    \
-    F(XCreateBitmapFromData) F(XSetClipMask) F(XSetClipOrigin) F(XCreateFontCursor) F(XDefineCursor)             \
-    F(XFreeCursor) F(XSetErrorHandler)
+// The lists are laid out by hand: the formatter never settles on a macro of calls.
+// clang-format off
+#define FW_XLIB_FUNCTIONS(F)                                                  \
+    F(XOpenDisplay) F(XCloseDisplay) F(XGetWindowAttributes) F(XCreateWindow) \
+    F(XSetWMNormalHints) F(XMapWindow) F(XSync) F(XFlush)                     \
+    F(XPending) F(XNextEvent) F(XQueryPointer) F(XCreateGC)                   \
+    F(XFreeGC) F(XSetForeground) F(XFillRectangle) F(XDrawPoints)             \
+    F(XCreateImage) F(XPutImage) F(XCreatePixmap) F(XFreePixmap)              \
+    F(XCopyArea) F(XCreateBitmapFromData) F(XSetClipMask) F(XSetClipOrigin)   \
+    F(XCreateFontCursor) F(XDefineCursor) F(XFreeCursor) F(XSetErrorHandler)
 
-#define FW_XFT_FUNCTIONS(F)                                                                                        \
-    F(XftFontOpenName) F(XftFontClose) F(XftDrawCreate) F(XftDrawDestroy) F(XftDrawSetClipRectangles)             \
-    F(XftColorAllocValue) F(XftColorFree) F(XftDrawString8) F(XftTextExtents8)
+#define FW_XFT_FUNCTIONS(F)                                                             \
+    F(XftFontOpenName) F(XftFontClose) F(XftDrawCreate) F(XftDrawDestroy)               \
+    F(XftDrawSetClipRectangles) F(XftColorAllocValue) F(XftColorFree) F(XftDrawString8) \
+    F(XftTextExtents8)
+// clang-format on
 
 struct XLibrary {
 #define FW_X_POINTER(name) decltype(&::name) name = nullptr;

@@ -34,6 +34,8 @@ struct FailedRun {
     const char* message;
 };
 
+// A case per row, laid out by hand.
+// clang-format off
 const FailedRun kFailedRuns[] = {
     {"the log cannot be written", {"render", "stereo", "IN", "OUT", "--log", "DIR\\missing\\log.txt"}, false, 1,
      "cannot write"},
@@ -52,6 +54,7 @@ const FailedRun kFailedRuns[] = {
     {"a drag that ends below the editor", {"editor", "stereo", "--screenshot", "SHOT", "--drag", "207,250:207,403"},
      false, 2, "--drag 207,250:207,403 lies outside"},
 };
+// clang-format on
 
 } // namespace
 

@@ -74,6 +74,8 @@ struct RenderCase {
     std::vector<Param> params;
 };
 
+// A case per row, laid out by hand.
+// clang-format off
 const RenderCase kRenders[] = {
     {"Stereo16Bit", "flickwise_stereo.dll", 2, 2, Sample::pcm16, 5000, 44100, 512, false, {{0, 0.5f}, {1, 1.0f}}},
     {"Stereo24BitImplode", "flickwise_stereo.dll", 2, 2, Sample::pcm24, 3001, 48000, 64, false,
@@ -90,6 +92,7 @@ const RenderCase kRenders[] = {
     {"MonoNamesAndIndicesMixed", "flickwise_mono.dll", 1, 1, Sample::pcm24, 2000, 48000, 128, false,
      {{1, 1.0f, "polarize"}, {0, 0.2f}}},
 };
+// clang-format on
 
 void PrintTo(const RenderCase& c, std::ostream* out) { *out << c.name; }
 

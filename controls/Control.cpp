@@ -59,10 +59,7 @@ void Control::setDefaultValue(float newValue) { defaultValue = newValue; }
 float Control::getDefaultValue() { return defaultValue; }
 void Control::setTag(int32_t newTag) { tag = newTag; }
 
-void Control::setBackground(Bitmap* newBackground)
-{
-    background.reset(newBackground);
-}
+void Control::setBackground(Bitmap* newBackground) { background.reset(newBackground); }
 
 Bitmap* Control::getBackground() { return background.get(); }
 void Control::setWheelStep(float step) { wheelStep = step; }

@@ -33,8 +33,16 @@ struct HostIdleScope {
 } // namespace
 
 EditorBase::EditorBase(AudioEffect* effect, EditHost* host)
-    : AEffEditor(effect), rect(), frame(nullptr), lastIdleTicks(0), inHostIdle(false), guiThreadEntered(false),
-      effectHost(effect), editHost(host ? host : effect ? &effectHost : nullptr)
+    : AEffEditor(effect),
+      rect(),
+      frame(nullptr),
+      lastIdleTicks(0),
+      inHostIdle(false),
+      guiThreadEntered(false),
+      effectHost(effect),
+      editHost(host     ? host
+               : effect ? &effectHost
+                        : nullptr)
 {
     if (effect)
         effect->setEditor(this);

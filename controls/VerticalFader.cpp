@@ -231,10 +231,7 @@ void VerticalFader::setClickAnywhere(bool on) { clickAnywhere = on; }
 bool VerticalFader::getClickAnywhere() { return clickAnywhere; }
 void VerticalFader::setHandleOffset(Point& offset) { handleOffset = offset; }
 
-void VerticalFader::setHandle(Bitmap* newHandle)
-{
-    handle.reset(newHandle);
-}
+void VerticalFader::setHandle(Bitmap* newHandle) { handle.reset(newHandle); }
 
 Bitmap* VerticalFader::getHandle() { return handle.get(); }
 void VerticalFader::setFineDivisor(float divisor) { fineDivisor = divisor; }

@@ -8,7 +8,7 @@
 #include "Control.h"
 
 enum VerticalFaderStyle : int32_t {
-    StyleMinAtTop = 0x20,    // read by drawing
+    StyleMinAtTop = 0x20, // read by drawing
     StyleMinAtBottom = 0x40, // read by the mouse
 };
 

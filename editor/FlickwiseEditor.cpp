@@ -160,9 +160,8 @@ void FlickwiseEditor::releasePictures()
 VerticalFader* FlickwiseEditor::makeFader(int32_t left, int32_t tag)
 {
     const Rect size = spanRect(left, kControlsTop, widthOf(trackPicture), heightOf(trackPicture));
-    VerticalFader* fader = new (std::nothrow) VerticalFader(size, this, tag, kFaderMinPos, kFaderMaxPos,
-                                                            handlePicture, trackPicture, Point{0, 0},
-                                                            StyleMinAtBottom);
+    VerticalFader* fader = new (std::nothrow) VerticalFader(size, this, tag, kFaderMinPos, kFaderMaxPos, handlePicture,
+                                                            trackPicture, Point{0, 0}, StyleMinAtBottom);
     if (!fader)
         return nullptr;
     Point noOffset{0, 0};
@@ -222,8 +221,10 @@ void FlickwiseEditor::setParameter(VstInt32 index, float)
         return;
     // The stored value, not the argument: the effect may hold a newer one.
     const float value = parameter(index);
-    const std::pair<int32_t, Control*> shown[] = {{kLeap, leapFader},         {kLeap, leapDisplay},
-                                                  {kPolarize, polarizeFader}, {kPolarize, polarizeDisplay},
+    const std::pair<int32_t, Control*> shown[] = {{kLeap, leapFader},
+                                                  {kLeap, leapDisplay},
+                                                  {kPolarize, polarizeFader},
+                                                  {kPolarize, polarizeDisplay},
                                                   {kImplode, implodeButton}};
     for (const auto& [tag, control] : shown)
         if (tag == index && control)

@@ -22,9 +22,10 @@ void copyUrl(char* into, const char* text)
 
 } // namespace
 
-LinkButton::LinkButton(const Rect& size, ValueListener* listener, int32_t tag, const char* text,
-                       Bitmap* background)
-    : Control(size, listener, tag, background), pressed(false), url(new (std::nothrow) char[kUrlSize])
+LinkButton::LinkButton(const Rect& size, ValueListener* listener, int32_t tag, const char* text, Bitmap* background)
+    : Control(size, listener, tag, background),
+      pressed(false),
+      url(new (std::nothrow) char[kUrlSize])
 {
     if (url)
         copyUrl(url, text);

@@ -79,8 +79,7 @@ struct Routing {
     bool apart;
 };
 
-template <int32_t Channels>
-inline Routing route(const float* const* inputs, float* const* outputs, int32_t frames)
+template <int32_t Channels> inline Routing route(const float* const* inputs, float* const* outputs, int32_t frames)
 {
     // In place, the layout most hosts use, is told by two compares.
     if (Channels == 2 && inputs[0] == outputs[0] && inputs[1] == outputs[1] && inputs[0] != inputs[1])
@@ -103,7 +102,9 @@ inline Routing route(const float* const* inputs, float* const* outputs, int32_t 
 FlipEngine::FlipEngine(int32_t channelCount, const ParameterValues& parameterValues)
     : leapCountdown(0),
       flipPending(1),
-      channels(channelCount < 1 ? 1 : channelCount > kMaxChannels ? kMaxChannels : channelCount),
+      channels(channelCount < 1              ? 1
+               : channelCount > kMaxChannels ? kMaxChannels
+                                             : channelCount),
       values(parameterValues),
       reciprocalPeriod(0),
       periodReciprocal(0),
@@ -237,8 +238,7 @@ void FlipEngine::passAlternating(const Flips& flips, const ChunkChannels& c, int
                             c.out[1] ? c.out[1] + f : nullptr, count - f, c.apart);
 }
 
-template <int32_t Channels>
-bool FlipEngine::buffersUsable(const float* const* inputs, float* const* outputs)
+template <int32_t Channels> bool FlipEngine::buffersUsable(const float* const* inputs, float* const* outputs)
 {
     if (!inputs || !outputs)
         return false;
@@ -288,8 +288,7 @@ void FlipEngine::applySpreadGains(const Flips& flips, const float* in0, float* o
 
 // Whether a block's channels read only their own samples: in place, or every
 // output apart from every input but its own.
-template <int32_t Channels>
-inline bool channelsApart(const float* const* inputs, float* const* outputs, int32_t frames)
+template <int32_t Channels> inline bool channelsApart(const float* const* inputs, float* const* outputs, int32_t frames)
 {
     if (Channels == 1)
         return independentBuffers(inputs[0], outputs[0], frames);
@@ -305,8 +304,8 @@ inline bool FlipEngine::runIfShort(const float* const* inputs, float* const* out
     if (frames <= 0 || frames > kGainChunk || !buffersUsable<Channels>(inputs, outputs) ||
         !channelsApart<Channels>(inputs, outputs, frames))
         return false;
-    runShort<Channels>(inputs[0], outputs[0], Channels == 2 ? inputs[1] : nullptr,
-                       Channels == 2 ? outputs[1] : nullptr, frames);
+    runShort<Channels>(inputs[0], outputs[0], Channels == 2 ? inputs[1] : nullptr, Channels == 2 ? outputs[1] : nullptr,
+                       frames);
     return true;
 }
 
@@ -351,15 +350,13 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
     }
 }
 
-template <bool Accumulate>
-void FlipEngine::runAny(const float* const* inputs, float* const* outputs, int32_t frames)
+template <bool Accumulate> void FlipEngine::runAny(const float* const* inputs, float* const* outputs, int32_t frames)
 {
     if (channels == 2)
         run<Accumulate, 2>(inputs, outputs, frames);
     else
         run<Accumulate, 1>(inputs, outputs, frames);
 }
-
 
 void FlipEngine::processReplacing(const float* const* inputs, float* const* outputs, int32_t frames) noexcept
 {

@@ -42,12 +42,10 @@ private:
 
     // What a parameter gives, worked out again only when its bits change (a
     // NaN equals itself there, and -0.0 is not 0.0).
-    template <typename T>
-    struct Derived {
+    template <typename T> struct Derived {
         uint32_t bits;
         T value;
-        template <typename Derive>
-        T follow(float parameter, Derive derive)
+        template <typename Derive> T follow(float parameter, Derive derive)
         {
             const uint32_t now = bitsOf(parameter);
             if (now != bits) {
@@ -79,15 +77,13 @@ private:
     static void passAlternating(const Flips& flips, const ChunkChannels& channels, int32_t count);
     float flipGain();
     int32_t currentLeapLength();
-    template <int32_t Channels>
-    static bool buffersUsable(const float* const* inputs, float* const* outputs);
+    template <int32_t Channels> static bool buffersUsable(const float* const* inputs, float* const* outputs);
     template <int32_t Channels>
     __attribute__((noinline)) void runShort(const float* in0, float* out0, const float* in1, float* out1,
                                             int32_t count);
     void applySpreadGains(const Flips& flips, const float* in0, float* out0, const float* in1, float* out1,
                           int32_t count, bool folded);
-    template <int32_t Channels>
-    bool runIfShort(const float* const* inputs, float* const* outputs, int32_t frames);
+    template <int32_t Channels> bool runIfShort(const float* const* inputs, float* const* outputs, int32_t frames);
     // The channel count is a constant here, so that the loops over channels unroll.
     template <bool Accumulate, int32_t Channels>
     void run(const float* const* inputs, float* const* outputs, int32_t frames);

@@ -113,9 +113,7 @@ inline __m128 foldUnityQuad(__m128 x)
 // b = gain x in in double, folded, rounded to float: the scalar steps, two lanes at a time.
 inline __m128 foldGainedPairs(__m128 gains, __m128 in)
 {
-    auto half = [](__m128 g, __m128 x) {
-        return _mm_cvtpd_ps(foldPair(_mm_mul_pd(_mm_cvtps_pd(g), _mm_cvtps_pd(x))));
-    };
+    auto half = [](__m128 g, __m128 x) { return _mm_cvtpd_ps(foldPair(_mm_mul_pd(_mm_cvtps_pd(g), _mm_cvtps_pd(x)))); };
     return _mm_movelh_ps(half(gains, in), half(_mm_movehl_ps(gains, gains), _mm_movehl_ps(in, in)));
 }
 
@@ -201,8 +199,9 @@ __attribute__((target("avx"))) inline __m256 foldUnityOctetAvx(__m256 x)
 
 __attribute__((target("avx"))) inline __m256d foldQuadAvx(__m256d b)
 {
-    const __m256d sign = _mm256_or_pd(
-        _mm256_set1_pd(1.0), _mm256_andnot_pd(_mm256_cmp_pd(b, _mm256_setzero_pd(), _CMP_GT_OQ), _mm256_set1_pd(-0.0)));
+    const __m256d sign = _mm256_or_pd(_mm256_set1_pd(1.0),
+                                      _mm256_andnot_pd(_mm256_cmp_pd(b, _mm256_setzero_pd(), _CMP_GT_OQ),
+                                                       _mm256_set1_pd(-0.0)));
     return _mm256_sub_pd(sign, b);
 }
 
@@ -280,9 +279,9 @@ __attribute__((target("avx,fma"))) inline __m256 doubtfulFolds(__m256 g, __m256 
     const __m256 magnitude = _mm256_set1_ps(-0.0f);
     const __m256 size = _mm256_andnot_ps(magnitude, _mm256_mul_ps(g, x));
     const __m256 error = _mm256_andnot_ps(magnitude, _mm256_fmsub_ps(g, x, _mm256_sub_ps(s, folded)));
-    const __m256 quiet = _mm256_cmp_ps(size, _mm256_set1_ps(0.015625f), _CMP_LE_OQ);          // 2^-6
-    const __m256 nearMidpoint = _mm256_cmp_ps(error, _mm256_set1_ps(2.98023224e-8f), _CMP_NLT_UQ);  // 2^-25
-    const __m256 outside = _mm256_cmp_ps(size, _mm256_set1_ps(4.50359963e15f), _CMP_NLT_UQ);   // 2^52, NaN
+    const __m256 quiet = _mm256_cmp_ps(size, _mm256_set1_ps(0.015625f), _CMP_LE_OQ); // 2^-6
+    const __m256 nearMidpoint = _mm256_cmp_ps(error, _mm256_set1_ps(2.98023224e-8f), _CMP_NLT_UQ); // 2^-25
+    const __m256 outside = _mm256_cmp_ps(size, _mm256_set1_ps(4.50359963e15f), _CMP_NLT_UQ); // 2^52, NaN
     return _mm256_or_ps(_mm256_and_ps(quiet, nearMidpoint), outside);
 }
 
@@ -291,8 +290,7 @@ template <> struct FoldAlternating<AvxFma> {
     static bool accepts(const float*, float*, float gain) { return gain != 0.0f; }
     // Out of line: inlined, the rare double steps crowd the loop's registers
     // (eight in 32-bit code), and its constants get loaded anew every pass.
-    __attribute__((noinline, target("avx"))) static void viaDoubles(int32_t i, const float* in, float* out,
-                                                                   float gain)
+    __attribute__((noinline, target("avx"))) static void viaDoubles(int32_t i, const float* in, float* out, float gain)
     {
         FoldAlternating<Avx>::step(i, in, out, gain);
     }
@@ -336,7 +334,7 @@ inline __attribute__((always_inline)) void kernelSse2(const float* in, float* ou
 #if defined(FW_AVX_KERNELS)
 template <template <class> class Kernel, class... Args>
 inline __attribute__((always_inline, target("avx"))) void kernelAvx(const float* in, float* out, int32_t count,
-                                                                   Args... args)
+                                                                    Args... args)
 {
     int32_t i = 0;
     if (independentBuffers(in, out, count)) {
@@ -350,7 +348,7 @@ inline __attribute__((always_inline, target("avx"))) void kernelAvx(const float*
 
 template <template <class> class Kernel, class... Args>
 inline __attribute__((always_inline, target("avx,fma"))) void kernelAvxFma(const float* in, float* out, int32_t count,
-                                                                          Args... args)
+                                                                           Args... args)
 {
     if constexpr (kHasFusedForm<Kernel>) {
         using Fused = Kernel<AvxFma>;
@@ -396,7 +394,7 @@ inline __attribute__((always_inline)) void pairSse2(const float* in0, float* out
 #if defined(FW_AVX_KERNELS)
 template <template <class> class Kernel, class... Args>
 inline __attribute__((always_inline, target("avx"))) void pairAvx(const float* in0, float* out0, const float* in1,
-                                                                 float* out1, int32_t count, Args... args)
+                                                                  float* out1, int32_t count, Args... args)
 {
     using Wide = Kernel<Avx>;
     int32_t i = 0;
@@ -409,9 +407,8 @@ inline __attribute__((always_inline, target("avx"))) void pairAvx(const float* i
 }
 
 template <template <class> class Kernel, class... Args>
-inline __attribute__((always_inline, target("avx,fma"))) void pairAvxFma(const float* in0, float* out0,
-                                                                        const float* in1, float* out1, int32_t count,
-                                                                        Args... args)
+inline __attribute__((always_inline, target("avx,fma"))) void
+pairAvxFma(const float* in0, float* out0, const float* in1, float* out1, int32_t count, Args... args)
 {
     if constexpr (kHasFusedForm<Kernel>) {
         using Fused = Kernel<AvxFma>;
@@ -433,8 +430,7 @@ inline __attribute__((always_inline, target("avx,fma"))) void pairAvxFma(const f
 // A kernel over a chunk's channels in one call, the second one only when in1
 // is not null: the engine makes one call per chunk, not one per channel.
 template <template <class> class Kernel, class Extra>
-void channelsSse2(const float* in0, float* out0, const float* in1, float* out1, int32_t count, Extra extra,
-                  bool apart)
+void channelsSse2(const float* in0, float* out0, const float* in1, float* out1, int32_t count, Extra extra, bool apart)
 {
     if (in1 && apart) {
         pairSse2<Kernel>(in0, out0, in1, out1, count, extra);
@@ -485,10 +481,10 @@ struct KernelTable {
     ChannelsKernel<float> foldAlternating;
 };
 
-#define FW_KERNEL_TABLE(form)                                                                                    \
-    {                                                                                                            \
-        form<ApplyUnity, float>, form<ApplyGains, const float*>, form<FoldUnity, float>,                     \
-            form<ApplyGainsFolded, const float*>, form<FoldAlternating, float>                                   \
+#define FW_KERNEL_TABLE(form)                                                                                          \
+    {                                                                                                                  \
+        form<ApplyUnity, float>, form<ApplyGains, const float*>, form<FoldUnity, float>,                               \
+            form<ApplyGainsFolded, const float*>, form<FoldAlternating, float>                                         \
     }
 constexpr KernelTable kSse2Table = FW_KERNEL_TABLE(channelsSse2);
 #if defined(FW_AVX_KERNELS)
@@ -507,7 +503,6 @@ const KernelTable* activeTable = &kSse2Table;
 #undef FW_KERNEL_TABLE
 
 } // namespace
-
 
 KernelSet useKernels(KernelSet wanted)
 {
@@ -532,7 +527,6 @@ const char* kernelSetName(KernelSet set)
         return "SSE2";
     }
 }
-
 
 void fillOnes(float* gains, int32_t count) noexcept
 {
@@ -581,14 +575,13 @@ void applyUnityChannels(const float* in0, float* out0, const float* in1, float* 
     activeTable->applyUnity(in0, out0, in1, out1, count, one, apart);
 }
 
-void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
-                        int32_t count, bool apart) noexcept
+void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                        bool apart) noexcept
 {
     activeTable->applyGains(in0, out0, in1, out1, count, gains, apart);
 }
 
-void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
-                       bool apart) noexcept
+void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count, bool apart) noexcept
 {
     activeTable->foldUnity(in0, out0, in1, out1, count, 0.0f, apart);
 }
@@ -599,12 +592,11 @@ void applyGainsFoldedChannels(const float* gains, const float* in0, float* out0,
     activeTable->applyGainsFolded(in0, out0, in1, out1, count, gains, apart);
 }
 
-void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1,
-                             int32_t count, bool apart) noexcept
+void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                             bool apart) noexcept
 {
     activeTable->foldAlternating(in0, out0, in1, out1, count, gain, apart);
 }
-
 
 void accumulateGains(const float* gains, const float* in, float* out, int32_t count, bool folded) noexcept
 {

@@ -43,14 +43,14 @@ void foldAlternating(float gain, const float* in, float* out, int32_t count) noe
 // channel's input.
 void applyUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
                         bool apart) noexcept;
-void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
-                        int32_t count, bool apart) noexcept;
+void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                        bool apart) noexcept;
 void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
                        bool apart) noexcept;
 void applyGainsFoldedChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
                               int32_t count, bool apart) noexcept;
-void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1,
-                             int32_t count, bool apart) noexcept;
+void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                             bool apart) noexcept;
 // The fold of one gained sample, unrounded: the reference's steps in double,
 // the sign of the fold without a branch on the signal. Inline, as the sparse
 // path shapes a chunk's few flips with it.

@@ -25,8 +25,7 @@ long permille(float value)
 }
 
 // Formats in full, then keeps what fits a parameter text.
-template <typename T>
-void formatBounded(char* text, const char* format, T value)
+template <typename T> void formatBounded(char* text, const char* format, T value)
 {
     char full[64];
     std::snprintf(full, sizeof full, format, value);
@@ -34,7 +33,10 @@ void formatBounded(char* text, const char* format, T value)
 }
 } // namespace
 
-void leapLabel(float value, char* text) { copyText(text, kParamTextSize, leapLength(value) == 1 ? "sample " : "samples"); }
+void leapLabel(float value, char* text)
+{
+    copyText(text, kParamTextSize, leapLength(value) == 1 ? "sample " : "samples");
+}
 
 void leapDisplay(float value, char* text) { formatBounded(text, "%ld", static_cast<long>(leapLength(value))); }
 
@@ -56,10 +58,7 @@ void leapToText(float value, char* text)
 }
 
 // 1000, not 100: the display reads 0 % to 1000 % over the fader's travel.
-void polarizeToText(float value, char* text)
-{
-    std::snprintf(text, kEditorTextSize, "%ld %%", permille(value));
-}
+void polarizeToText(float value, char* text) { std::snprintf(text, kEditorTextSize, "%ld %%", permille(value)); }
 
 void flipGainText(float value, char* text)
 {

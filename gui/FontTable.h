@@ -14,13 +14,13 @@ struct FontSpec {
 };
 
 constexpr FontSpec kFontTable[] = {
-    {"Arial", 12, true, false},   // fontArial12Bold
-    {"Arial", 18, false, false},  // fontArial18
-    {"Arial", 14, false, false},  // fontArial14
-    {"Arial", 12, false, false},  // fontArial12
-    {"Arial", 11, false, false},  // fontArial11
-    {"Arial", 10, false, false},  // fontArial10
-    {"Arial", 9, false, false},   // fontArial9
+    {"Arial", 12, true, false}, // fontArial12Bold
+    {"Arial", 18, false, false}, // fontArial18
+    {"Arial", 14, false, false}, // fontArial14
+    {"Arial", 12, false, false}, // fontArial12
+    {"Arial", 11, false, false}, // fontArial11
+    {"Arial", 10, false, false}, // fontArial10
+    {"Arial", 9, false, false}, // fontArial9
     {"Symbol", 13, false, true}, // fontSymbol13
 };
 

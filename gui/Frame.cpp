@@ -16,9 +16,19 @@ constexpr int32_t kViewListGrowth = 10;
 } // namespace
 
 Frame::Frame(const Rect& size, NativeWindow parentWindow, EditorBase* editor)
-    : View(size), editor(editor), parentWindow(parentWindow), background(), views(nullptr), viewCount(0),
-      viewCapacity(0), awaitingFirstPaint(true), windowAlive(true), dropEnabled(false), window(),
-      dragView(nullptr), native()
+    : View(size),
+      editor(editor),
+      parentWindow(parentWindow),
+      background(),
+      views(nullptr),
+      viewCount(0),
+      viewCapacity(0),
+      awaitingFirstPaint(true),
+      windowAlive(true),
+      dropEnabled(false),
+      window(),
+      dragView(nullptr),
+      native()
 {
     createWindow(parentWindow);
 }
@@ -68,8 +78,7 @@ bool Frame::receiveDrop(char** items, int32_t count, DropKind kind, Point& where
     // Unlike a click, a refusal passes the drop on to the views below.
     for (int32_t i = viewCount - 1; i >= 0; --i) {
         View* view = views[i];
-        if (view->isMouseEnabled() && view->getSize().contains(where) &&
-            view->receiveDrop(items, count, kind, where))
+        if (view->isMouseEnabled() && view->getSize().contains(where) && view->receiveDrop(items, count, kind, where))
             return true;
     }
     return false;
@@ -158,10 +167,7 @@ bool Frame::hasDirtyView()
     return false;
 }
 
-void Frame::setBackground(Bitmap* newBackground)
-{
-    background.reset(newBackground);
-}
+void Frame::setBackground(Bitmap* newBackground) { background.reset(newBackground); }
 
 void Frame::beginParameterEdit(int32_t tag)
 {

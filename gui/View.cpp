@@ -1,7 +1,13 @@
 #include "View.h"
 
 View::View(const Rect& size)
-    : refCount(1), size(size), mouseArea(size), frame(nullptr), dirty(true), mouseEnabled(true), transparent(false)
+    : refCount(1),
+      size(size),
+      mouseArea(size),
+      frame(nullptr),
+      dirty(true),
+      mouseEnabled(true),
+      transparent(false)
 {
 }
 

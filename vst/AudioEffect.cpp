@@ -8,8 +8,8 @@ AudioEffect* objectOf(AEffect* e) { return e ? static_cast<AudioEffect*>(e->obje
 
 // Every entry from the host is caught here: an exception that unwinds into a
 // host's frames kills the host process.
-VstIntPtr VSTCALLBACK dispatchTrampoline(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                         void* ptr, float opt)
+VstIntPtr VSTCALLBACK dispatchTrampoline(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                         float opt)
 {
     AudioEffect* effect = objectOf(e);
     if (!effect)
@@ -54,8 +54,14 @@ float VSTCALLBACK getParameterTrampoline(AEffect* e, VstInt32 index)
 } // namespace
 
 AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
-    : audioMaster(audioMaster), editor(nullptr), sampleRate(44100.0f), blockSize(1024),
-      numPrograms(numPrograms), numParams(numParams), curProgram(0), cEffect()
+    : audioMaster(audioMaster),
+      editor(nullptr),
+      sampleRate(44100.0f),
+      blockSize(1024),
+      numPrograms(numPrograms),
+      numParams(numParams),
+      curProgram(0),
+      cEffect()
 {
     cEffect.magic = kEffectMagic;
     cEffect.dispatcher = dispatchTrampoline;

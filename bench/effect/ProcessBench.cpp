@@ -62,7 +62,8 @@ bool matchesReference(float leap, float implode)
 int main(int argc, char** argv)
 {
     const BenchOptions options = readBenchOptions(argc, argv);
-    std::printf("processReplacing, stereo, ns per frame (best of 12 runs of 2M frames, interleaved with the baseline)\n");
+    std::printf(
+        "processReplacing, stereo, ns per frame (best of 12 runs of 2M frames, interleaved with the baseline)\n");
     std::printf("kernels: %s\n", kernelSetName(useKernels(options.kernels)));
     std::printf("%6s %5s %8s %10s %10s %7s %9s %s\n", "block", "leap", "implode", "effect", "baseline", "ratio",
                 "cpu@48k", "bit-exact");
@@ -79,9 +80,9 @@ int main(int argc, char** argv)
                 effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
                 const bool exact = matchesReference(leap, implode);
                 allExact = allExact && exact;
-                std::printf("%6d %5.1f %8s %10.3f %10.3f %7.2f %8.4f%% %s\n", block, leap, implode > 0.5f ? "on" : "off",
-                            t.subject, t.baseline, t.subject / t.baseline, cpuPercentAt48k(t.subject),
-                            exact ? "yes" : "NO");
+                std::printf("%6d %5.1f %8s %10.3f %10.3f %7.2f %8.4f%% %s\n", block, leap,
+                            implode > 0.5f ? "on" : "off", t.subject, t.baseline, t.subject / t.baseline,
+                            cpuPercentAt48k(t.subject), exact ? "yes" : "NO");
             }
     }
     return allExact ? 0 : 1;

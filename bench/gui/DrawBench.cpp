@@ -115,8 +115,8 @@ HWND makeWindow()
 int main()
 {
     moduleInstance = GetModuleHandleA(nullptr);
-    std::printf("drawing a %d x %d block, microseconds per call (best of %d runs of %d calls)\n", kWidth, kHeight, kRuns,
-                kIterations);
+    std::printf("drawing a %d x %d block, microseconds per call (best of %d runs of %d calls)\n", kWidth, kHeight,
+                kRuns, kIterations);
     std::printf("%-8s %10s %10s %10s %7s %12s\n", "surface", "BitBlt", "draw", "drawMasked", "ratio", "offscreen");
 
     HDC screen = GetDC(nullptr);

@@ -42,7 +42,8 @@ void run(void* context, float** in, float** out, int frames)
 
 Timing timeRuns(const LV2_Descriptor* descriptor, StereoBuffers& b, int block, float leap, float implode)
 {
-    Plugin p{descriptor, descriptor ? descriptor->instantiate(descriptor, 48000.0, "", nullptr) : nullptr,
+    Plugin p{descriptor,
+             descriptor ? descriptor->instantiate(descriptor, 48000.0, "", nullptr) : nullptr,
              {leap, 0.8f, implode}};
     if (!p.handle)
         return Timing{};
@@ -74,8 +75,8 @@ int main(int argc, char** argv)
     const Library libraries[] = {{"shipped", shipped.descriptor(0)}, {"linked", lv2_descriptor(0)}};
     std::printf("LV2 run, stereo, ns per frame (best of 12 runs of 2M frames, interleaved with the baseline)\n");
     std::printf("kernels: the CPU's best in the shipped library, %s in the linked one\n", kernelName);
-    std::printf("%6s %8s %5s %8s %10s %10s %7s %9s\n", "block", "library", "leap", "implode", "run", "baseline", "ratio",
-                "cpu@48k");
+    std::printf("%6s %8s %5s %8s %10s %10s %7s %9s\n", "block", "library", "leap", "implode", "run", "baseline",
+                "ratio", "cpu@48k");
     for (int block : options.blocks) {
         StereoBuffers b(block);
         for (const Library& library : libraries)

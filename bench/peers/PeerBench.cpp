@@ -44,7 +44,7 @@ const char* const kPeerNames[] = {"swh Inverter pair", "x42 stereoroute", "LV2 e
 struct Subjects {
     std::vector<std::unique_ptr<Subject>> all;
     int peer[kPeerCount];
-    int flickwise[2][kSettingCount];  // by build, by setting
+    int flickwise[2][kSettingCount]; // by build, by setting
 };
 
 std::string settingName(const Setting& s)
@@ -74,13 +74,13 @@ bool load(Subjects& s)
     const std::string lv2 = FW_LV2_DIST_DIR, vst = FW_VST_DIST_DIR;
     for (int k = 0; k < kSettingCount; ++k) {
         const Setting& setting = kSettings[k];
-        s.flickwise[0][k] = add(makeLv2Subject(
-            "LV2 " + settingName(setting), lv2 + "/flickwise_stereo.lv2/flickwise.so",
-            "http://www.grimbolt.example/plugins/flickwise/stereo",
-            {{0, setting.leap}, {1, kPolarize}, {2, setting.implode}}, false, error));
+        s.flickwise[0][k] = add(
+            makeLv2Subject("LV2 " + settingName(setting), lv2 + "/flickwise_stereo.lv2/flickwise.so",
+                           "http://www.grimbolt.example/plugins/flickwise/stereo",
+                           {{0, setting.leap}, {1, kPolarize}, {2, setting.implode}}, false, error));
         const float parameters[3] = {setting.leap, kPolarize, setting.implode};
-        s.flickwise[1][k] = add(makeVstSubject("VST 2 " + settingName(setting), vst + "/flickwise_stereo.so",
-                                               parameters, error));
+        s.flickwise[1][k] = add(
+            makeVstSubject("VST 2 " + settingName(setting), vst + "/flickwise_stereo.so", parameters, error));
     }
     for (const auto& subject : s.all)
         if (!subject)
@@ -99,7 +99,7 @@ __attribute__((noinline)) void nothing(int) { asm volatile(""); }
 
 // ns per frame of every subject, repetition by repetition, at one block size and layout.
 struct Run {
-    std::vector<std::vector<double>> perFrame;  // [subject][repetition]
+    std::vector<std::vector<double>> perFrame; // [subject][repetition]
     double ratio(int subject, int to) const
     {
         std::vector<double> r(kRepetitions);
@@ -193,14 +193,15 @@ int main()
                 kRepetitions, kPolarize);
     const Layout layouts[] = {Layout::separate, Layout::inPlace};
     const char* const layoutNames[] = {"separate", "in place"};
-    Worst worst[2];              // by build: against the Inverter pair or stereoroute
-    double foldRatio[2][2] = {};  // by build, by layout, at 512
-    std::vector<std::pair<int, double>> callCost[2][2][kSettingCount];  // build, layout, setting
+    Worst worst[2]; // by build: against the Inverter pair or stereoroute
+    double foldRatio[2][2] = {}; // by build, by layout, at 512
+    std::vector<std::pair<int, double>> callCost[2][2][kSettingCount]; // build, layout, setting
     std::vector<std::pair<int, double>> peerCost[2][kPeerCount];
     for (int l = 0; l < 2; ++l)
         for (int block : kBlocks) {
             const Run run = measure(s, block, layouts[l]);
-            const bool shown = std::find(std::begin(kShownBlocks), std::end(kShownBlocks), block) != std::end(kShownBlocks);
+            const bool shown = std::find(std::begin(kShownBlocks), std::end(kShownBlocks), block) !=
+                               std::end(kShownBlocks);
             if (shown) {
                 std::printf("\n%s buffers, %d frames:", layoutNames[l], block);
                 for (int p = 0; p < kPeerCount; ++p)

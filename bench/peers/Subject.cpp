@@ -56,7 +56,10 @@ class Lv2Subject : public Subject {
 public:
     Lv2Subject(std::string name, const LV2_Descriptor* d, const std::string& bundle,
                const std::vector<std::pair<unsigned, float>>& controlValues, bool isMono)
-        : Subject(std::move(name)), descriptor(d), mono(isMono), controls(controlValues)
+        : Subject(std::move(name)),
+          descriptor(d),
+          mono(isMono),
+          controls(controlValues)
     {
         static const LV2_Feature* const noFeatures[] = {nullptr};
         for (int i = 0; i < (mono ? 2 : 1); ++i) {
@@ -159,8 +162,8 @@ std::unique_ptr<Subject> makeLv2Subject(const std::string& name, const std::stri
     return subject;
 }
 
-std::unique_ptr<Subject> makeVstSubject(const std::string& name, const std::string& library, const float (&parameters)[3],
-                                        std::string& error)
+std::unique_ptr<Subject> makeVstSubject(const std::string& name, const std::string& library,
+                                        const float (&parameters)[3], std::string& error)
 {
     void* module = openLibrary(library, error);
     if (!module)

@@ -38,5 +38,5 @@ std::unique_ptr<Subject> makeLv2Subject(const std::string& name, const std::stri
                                         const std::vector<std::pair<unsigned, float>>& controls, bool mono,
                                         std::string& error);
 // The Linux VST 2 library's stereo effect, with its parameters 0 to 2.
-std::unique_ptr<Subject> makeVstSubject(const std::string& name, const std::string& library, const float (&parameters)[3],
-                                        std::string& error);
+std::unique_ptr<Subject> makeVstSubject(const std::string& name, const std::string& library,
+                                        const float (&parameters)[3], std::string& error);

@@ -13,9 +13,18 @@ static_assert(FlickwisePlugin::kMaxPiece == static_cast<uint32_t>(std::numeric_l
               "a piece is as long as the engine can take");
 
 FlickwisePlugin::FlickwisePlugin(int32_t channelCount, uint32_t pieceLimit)
-    : channels(channelCount < 1 ? 1 : channelCount > kMaxChannels ? kMaxChannels : channelCount),
-      maxPiece(pieceLimit < 1 ? 1 : pieceLimit > kMaxPiece ? kMaxPiece : pieceLimit), controls{},
-      enabledControl(nullptr), inputs{}, outputs{}, values(), engine(channels, values)
+    : channels(channelCount < 1              ? 1
+               : channelCount > kMaxChannels ? kMaxChannels
+                                             : channelCount),
+      maxPiece(pieceLimit < 1           ? 1
+               : pieceLimit > kMaxPiece ? kMaxPiece
+                                        : pieceLimit),
+      controls{},
+      enabledControl(nullptr),
+      inputs{},
+      outputs{},
+      values(),
+      engine(channels, values)
 {
 }
 
@@ -68,8 +77,7 @@ void copyChannels(const float* const* in, float* const* out, int32_t channels, u
 
 // One control port's value into its slot. The table's row is a constant here,
 // so each run reads the ports with no walk over the table.
-template <size_t Row>
-inline void readControl(const float* const* controls, ParameterValues& values) noexcept
+template <size_t Row> inline void readControl(const float* const* controls, ParameterValues& values) noexcept
 {
     constexpr const ParameterInfo& info = kParameters[Row];
     const float* port = controls[info.index];

@@ -34,7 +34,4 @@ const LV2_Descriptor kDescriptor = {kLv2Build.uri, instantiate, connectPort, act
 
 } // namespace
 
-LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
-{
-    return index == 0 ? &kDescriptor : nullptr;
-}
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) { return index == 0 ? &kDescriptor : nullptr; }

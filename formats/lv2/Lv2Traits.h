@@ -18,8 +18,8 @@ struct Lv2Traits {
 
 constexpr Lv2Traits kStereoLv2{kStereoVariant, "http://www.grimbolt.example/plugins/flickwise/stereo",
                                "flickwise_stereo.lv2", "http://www.grimbolt.example/plugins/flickwise/stereo#ui"};
-constexpr Lv2Traits kMonoLv2{kMonoVariant, "http://www.grimbolt.example/plugins/flickwise/mono",
-                             "flickwise_mono.lv2", "http://www.grimbolt.example/plugins/flickwise/mono#ui"};
+constexpr Lv2Traits kMonoLv2{kMonoVariant, "http://www.grimbolt.example/plugins/flickwise/mono", "flickwise_mono.lv2",
+                             "http://www.grimbolt.example/plugins/flickwise/mono#ui"};
 
 // The files inside a bundle. The UI has a library of its own, so that the
 // plug-in's needs no more than libc and libm.
@@ -33,7 +33,10 @@ constexpr const char* kLv2Presets = "presets.ttl";
 // that the ports before it kept their numbers).
 constexpr uint32_t kFirstAudioInput = kNumParams;
 constexpr uint32_t firstAudioOutput(int32_t channels) { return kFirstAudioInput + static_cast<uint32_t>(channels); }
-constexpr uint32_t enabledPort(int32_t channels) { return firstAudioOutput(channels) + static_cast<uint32_t>(channels); }
+constexpr uint32_t enabledPort(int32_t channels)
+{
+    return firstAudioOutput(channels) + static_cast<uint32_t>(channels);
+}
 constexpr uint32_t portCount(int32_t channels) { return enabledPort(channels) + 1; }
 
 // The bypass switch: on (the effect runs) for any value above 0, as hosts

@@ -16,7 +16,8 @@
 namespace {
 
 constexpr const char* kErrorText = "We're not gonna to make it.";
-constexpr VstInt32 kVendorVersion = FLICKWISE_VERSION_MAJOR * 1000 + FLICKWISE_VERSION_MINOR * 100 + FLICKWISE_VERSION_MICRO * 10;
+constexpr VstInt32 kVendorVersion = FLICKWISE_VERSION_MAJOR * 1000 + FLICKWISE_VERSION_MINOR * 100 +
+                                    FLICKWISE_VERSION_MICRO * 10;
 
 static_assert(kParamTextSize == kVstMaxParamStrLen + 1, "parameter texts keep to the VST limit");
 

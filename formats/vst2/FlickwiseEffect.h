@@ -49,8 +49,7 @@ public:
 private:
     static constexpr int kProgramNameSize = 32;
 
-    bool pinProperties(VstInt32 index, VstPinProperties* properties, const char* label,
-                       const char* shortLabel) const;
+    bool pinProperties(VstInt32 index, VstPinProperties* properties, const char* label, const char* shortLabel) const;
 
     char* programName;
     // The flip state (countdown and pending flag) and the signal path: audio thread only.

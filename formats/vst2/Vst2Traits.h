@@ -25,12 +25,7 @@ constexpr Vst2Traits kStereoTraits{
     fourCharCode('F', 'l', 'i', 'S'),
     true,
     kVstPinIsActive | kVstPinIsStereo,
-    {{{"plugAsChannelInsert", 1},
-      {"plugAsSend", 1},
-      {"mixDryWet", 1},
-      {"1in1out", 1},
-      {"1in2out", 1},
-      {"2in2out", 1}}},
+    {{{"plugAsChannelInsert", 1}, {"plugAsSend", 1}, {"mixDryWet", 1}, {"1in1out", 1}, {"1in2out", 1}, {"2in2out", 1}}},
 };
 
 constexpr Vst2Traits kMonoTraits{

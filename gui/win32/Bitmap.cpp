@@ -46,8 +46,8 @@ void Bitmap::draw(Canvas* canvas, Rect destination, Point source)
         return;
     MemoryDC imageContext(target);
     SelectedObject selected(imageContext, native.image.get());
-    BitBlt(target, destination.left, destination.top, destination.width(), destination.height(), imageContext,
-           source.x, source.y, SRCCOPY);
+    BitBlt(target, destination.left, destination.top, destination.width(), destination.height(), imageContext, source.x,
+           source.y, SRCCOPY);
 }
 
 void Bitmap::drawMasked(Canvas* canvas, Rect destination, Point source)

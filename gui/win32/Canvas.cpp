@@ -24,9 +24,18 @@ constexpr struct {
 } // namespace
 
 Canvas::Canvas(Frame* frame, HDC deviceContext, HWND window)
-    : windowOrigin{0, 0}, deviceContext(deviceContext), window(window), frame(frame), fontSize(0),
-      fontId(fontArial12Bold), textColour(colourWhite), lineWidth(1), penColour(colourWhite), fillColour(colourBlack),
-      linePattern(lineSolid), native()
+    : windowOrigin{0, 0},
+      deviceContext(deviceContext),
+      window(window),
+      frame(frame),
+      fontSize(0),
+      fontId(fontArial12Bold),
+      textColour(colourWhite),
+      lineWidth(1),
+      penColour(colourWhite),
+      fillColour(colourBlack),
+      linePattern(lineSolid),
+      native()
 {
     fontSize = kFontTable[fontId].defaultSize;
     if (deviceContext) {

@@ -59,8 +59,8 @@ bool Frame::createWindow(HWND parent)
         return false;
     registerWindowClass();
     native.classRegistered = true;
-    window = CreateWindowExA(0, windowClassName(), "Window", WS_CHILD | WS_VISIBLE, 0, 0, size.width(),
-                             size.height(), parent, nullptr, moduleInstance, nullptr);
+    window = CreateWindowExA(0, windowClassName(), "Window", WS_CHILD | WS_VISIBLE, 0, 0, size.width(), size.height(),
+                             parent, nullptr, moduleInstance, nullptr);
     if (!window) {
         // Nothing to undo later for a window that never existed.
         native.classRegistered = false;

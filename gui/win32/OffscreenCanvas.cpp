@@ -7,7 +7,8 @@
 #include <cstdint>
 
 OffscreenCanvas::OffscreenCanvas(Frame* frame, int32_t width, int32_t height, Colour background)
-    : Canvas(frame, nullptr, nullptr), ownsBitmap(true)
+    : Canvas(frame, nullptr, nullptr),
+      ownsBitmap(true)
 {
     {
         DisplayDC windowContext(frame ? frame->getWindow() : nullptr);

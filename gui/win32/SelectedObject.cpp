@@ -1,7 +1,8 @@
 #include "SelectedObject.h"
 
 SelectedObject::SelectedObject(HDC context, HGDIOBJ object)
-    : context(context), previous(context && object ? SelectObject(context, object) : nullptr)
+    : context(context),
+      previous(context && object ? SelectObject(context, object) : nullptr)
 {
 }
 

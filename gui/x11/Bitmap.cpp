@@ -21,8 +21,8 @@ constexpr uint32_t kKeyRgb = static_cast<uint32_t>(colourTransparentKey.red) << 
 // The part of a block that lies inside the image: destination and source move
 // together, so the rest of the destination is left as it was.
 struct Block {
-    int32_t x = 0, y = 0;         // on the drawable
-    int32_t sx = 0, sy = 0;       // in the image
+    int32_t x = 0, y = 0; // on the drawable
+    int32_t sx = 0, sy = 0; // in the image
     int32_t width = 0, height = 0;
 };
 

@@ -38,9 +38,18 @@ unsigned long pixelOf(const DrawTarget* target, Colour colour)
 } // namespace
 
 Canvas::Canvas(Frame* frame, const DrawTarget* deviceContext, NativeWindow window)
-    : windowOrigin{0, 0}, deviceContext(deviceContext), window(window), frame(frame), fontSize(0),
-      fontId(fontArial12Bold), textColour(colourWhite), lineWidth(1), penColour(colourWhite), fillColour(colourBlack),
-      linePattern(lineSolid), native()
+    : windowOrigin{0, 0},
+      deviceContext(deviceContext),
+      window(window),
+      frame(frame),
+      fontSize(0),
+      fontId(fontArial12Bold),
+      textColour(colourWhite),
+      lineWidth(1),
+      penColour(colourWhite),
+      fillColour(colourBlack),
+      linePattern(lineSolid),
+      native()
 {
     fontSize = kFontTable[fontId].defaultSize;
     const XLibrary* x = xlib();
@@ -214,9 +223,9 @@ void Canvas::drawTextLine(const char* text, Rect r, bool opaque, TextAlign align
     x->XftDrawString8(native.text, &colour, native.font, static_cast<int>(left), static_cast<int>(baseline), bytes,
                       length);
     if (native.underline) {
-        const Rect line = intersection(clip, Rect{static_cast<int32_t>(left), static_cast<int32_t>(baseline + 1),
-                                                  static_cast<int32_t>(left + width),
-                                                  static_cast<int32_t>(baseline + 2)});
+        const Rect line = intersection(clip,
+                                       Rect{static_cast<int32_t>(left), static_cast<int32_t>(baseline + 1),
+                                            static_cast<int32_t>(left + width), static_cast<int32_t>(baseline + 2)});
         if (line.right > line.left && line.bottom > line.top) {
             x->XSetForeground(display, native.gc, colour.pixel);
             x->XFillRectangle(display, deviceContext->drawable, native.gc, line.left, line.top,

@@ -127,7 +127,8 @@ bool Frame::createWindow(NativeWindow parent)
     Window made = 0;
     {
         ErrorTrap trap(*x, display);
-        const bool known = x->XGetWindowAttributes(display, parent, &parentAttributes) && !trap.failedAfterSync(display);
+        const bool known = x->XGetWindowAttributes(display, parent, &parentAttributes) &&
+                           !trap.failedAfterSync(display);
         if (known) {
             XSetWindowAttributes attributes{};
             attributes.event_mask = kEventMask;

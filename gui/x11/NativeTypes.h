@@ -19,7 +19,10 @@ using NativeWindow = unsigned long;
 
 // The window that the host hands to effEditOpen or to an LV2 UI as ui:parent:
 // the window id itself, carried in a pointer.
-inline NativeWindow nativeWindowFromHost(void* ptr) { return static_cast<NativeWindow>(reinterpret_cast<uintptr_t>(ptr)); }
+inline NativeWindow nativeWindowFromHost(void* ptr)
+{
+    return static_cast<NativeWindow>(reinterpret_cast<uintptr_t>(ptr));
+}
 
 // What a canvas draws on: a window or pixmap of the editor's own Display.
 struct DrawTarget {

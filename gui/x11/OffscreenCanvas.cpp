@@ -7,7 +7,9 @@
 #include "gui/Frame.h"
 
 OffscreenCanvas::OffscreenCanvas(Frame* frame, int32_t width, int32_t height, Colour background)
-    : Canvas(frame, nullptr, 0), memoryBitmap(), ownsBitmap(true)
+    : Canvas(frame, nullptr, 0),
+      memoryBitmap(),
+      ownsBitmap(true)
 {
     const XLibrary* x = xlib();
     const DrawTarget* window = frame ? &frame->getNative().target : nullptr;

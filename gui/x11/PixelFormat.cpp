@@ -24,7 +24,8 @@ unsigned long PixelFormat::Channel::place(uint8_t value) const
 
 // Without a visual (none known yet) the usual 24-bit layout is taken.
 PixelFormat::PixelFormat(const Visual* visual)
-    : red(channelOf(visual ? visual->red_mask : 0xff0000)), green(channelOf(visual ? visual->green_mask : 0x00ff00)),
+    : red(channelOf(visual ? visual->red_mask : 0xff0000)),
+      green(channelOf(visual ? visual->green_mask : 0x00ff00)),
       blue(channelOf(visual ? visual->blue_mask : 0x0000ff)),
       plain(red.shift == 16 && red.bits == 8 && green.shift == 8 && green.bits == 8 && blue.shift == 0 &&
             blue.bits == 8)

@@ -9,7 +9,10 @@
 // Far beyond any window of ours, and every size within it fits 16 bits.
 constexpr int32_t kProtocolLimit = 16000;
 
-inline int32_t toProtocol(int32_t v) { return v < -kProtocolLimit ? -kProtocolLimit : v > kProtocolLimit ? kProtocolLimit : v; }
+inline int32_t toProtocol(int32_t v)
+{
+    return v < -kProtocolLimit ? -kProtocolLimit : v > kProtocolLimit ? kProtocolLimit : v;
+}
 
 // The part of r inside the range; false when nothing of it is left.
 inline bool protocolRect(const Rect& r, Rect& out)
@@ -20,6 +23,6 @@ inline bool protocolRect(const Rect& r, Rect& out)
 
 inline Rect intersection(const Rect& a, const Rect& b)
 {
-    return Rect{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    return Rect{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+                a.bottom < b.bottom ? a.bottom : b.bottom};
 }

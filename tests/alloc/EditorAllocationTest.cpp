@@ -23,7 +23,8 @@ VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, void* ptr = nullptr)
 
 // Parameters and a block of audio through the record, as a host drives it.
 struct Audio {
-    std::vector<std::vector<float>> in = std::vector<std::vector<float>>(kExpected.channels, std::vector<float>(64, 1.0f));
+    std::vector<std::vector<float>> in = std::vector<std::vector<float>>(kExpected.channels,
+                                                                         std::vector<float>(64, 1.0f));
     std::vector<std::vector<float>> out = in;
     std::vector<float*> ip, op;
     Audio()

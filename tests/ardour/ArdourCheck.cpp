@@ -35,8 +35,10 @@ bool readSetting(const char* arg, Settings& s)
     if (*end)
         return false;
     const std::string name(arg, eq);
-    float* slot = name == "leap" ? &s.leap : name == "polarize" ? &s.polarize : name == "implode" ? &s.implode
-                                                                                                  : nullptr;
+    float* slot = name == "leap"       ? &s.leap
+                  : name == "polarize" ? &s.polarize
+                  : name == "implode"  ? &s.implode
+                                       : nullptr;
     if (!slot)
         return false;
     // Ardour hands a VST 2 or LV2 plug-in the session's value as a float.

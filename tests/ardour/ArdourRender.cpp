@@ -66,8 +66,8 @@ Candidate tryFirstFlip(const Recording& dry, const Recording& wet, const Setting
         const ChannelDiff d = compareChannel(dry.samples[ch], expected[ch], wet.samples[ch]);
         c.mismatches += d.mismatches;
         c.changed += d.changedFromDry;
-        c.report += line("channel %d: %d frames differ from the model, %d from dry", static_cast<int>(ch),
-                         d.mismatches, d.changedFromDry);
+        c.report += line("channel %d: %d frames differ from the model, %d from dry", static_cast<int>(ch), d.mismatches,
+                         d.changedFromDry);
         if (d.mismatches) {
             const auto f = static_cast<size_t>(d.firstFrame);
             char text[160];
@@ -119,8 +119,7 @@ Verdict checkEveryFrame(const Recording& dry, const Recording& wet, const Refere
     for (size_t ch = 0; ch < 2; ++ch) {
         const ChannelDiff d = compareChannel(dry.samples[ch], target[ch], wet.samples[ch]);
         mismatches += d.mismatches;
-        v.report += line("channel %d: %d of %d frames ", static_cast<int>(ch), d.mismatches, wet.frames()) +
-                    failing;
+        v.report += line("channel %d: %d of %d frames ", static_cast<int>(ch), d.mismatches, wet.frames()) + failing;
         v.report += d.mismatches ? line(", the first at frame %d\n", d.firstFrame) : "\n";
     }
     v.passed = mismatches == 0;

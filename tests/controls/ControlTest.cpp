@@ -127,12 +127,20 @@ TEST(ControlModel, ClampValueBringsTheValueIntoRange)
         float min, max, value, expected;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 1.7f, 1.0f},  {0.0f, 1.0f, -0.2f, 0.0f}, {0.0f, 1.0f, 0.3f, 0.3f},
-        {0.0f, 1.0f, 1.0f, 1.0f},  {0.0f, 1.0f, 0.0f, 0.0f},  {0.2f, 0.6f, 0.7f, 0.6f},
-        {0.2f, 0.6f, 0.1f, 0.2f},  {0.0f, 1.0f, inf, 1.0f},   {0.0f, 1.0f, -inf, 0.0f},
+        {0.0f, 1.0f, 1.7f, 1.0f},
+        {0.0f, 1.0f, -0.2f, 0.0f},
+        {0.0f, 1.0f, 0.3f, 0.3f},
+        {0.0f, 1.0f, 1.0f, 1.0f},
+        {0.0f, 1.0f, 0.0f, 0.0f},
+        {0.2f, 0.6f, 0.7f, 0.6f},
+        {0.2f, 0.6f, 0.1f, 0.2f},
+        {0.0f, 1.0f, inf, 1.0f},
+        {0.0f, 1.0f, -inf, 0.0f},
         {0.0f, 1.0f, nan, 0.0f}, // a NaN from the host becomes the lower bound
         // min above max: above max wins first, then below min.
-        {0.8f, 0.2f, 0.9f, 0.2f},  {0.8f, 0.2f, 0.5f, 0.2f},  {0.8f, 0.2f, 0.1f, 0.8f},
+        {0.8f, 0.2f, 0.9f, 0.2f},
+        {0.8f, 0.2f, 0.5f, 0.2f},
+        {0.8f, 0.2f, 0.1f, 0.8f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.min << ".." << k.max << " value " << k.value);

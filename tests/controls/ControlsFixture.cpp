@@ -68,8 +68,7 @@ constexpr HostWindowStyle kPassiveHost{"passive test host", false, false, true};
 
 } // namespace
 
-EditorRig::EditorRig()
-    : effect(RecordingHost::callback, 1, 3), editorBase(nullptr), framePtr(nullptr)
+EditorRig::EditorRig() : effect(RecordingHost::callback, 1, 3), editorBase(nullptr), framePtr(nullptr)
 {
     RecordingHost::reset();
     editorBase = new RigEditor(&effect);
@@ -134,7 +133,8 @@ POINT EditorRig::toScreen(Point p) const
 int countHostCalls(VstInt32 opcode) { return RecordingHost::count(opcode); }
 
 MouseScript::MouseScript(std::vector<int32_t> buttonStates, std::vector<Point> cursorPositions)
-    : states(std::move(buttonStates)), positions(std::move(cursorPositions))
+    : states(std::move(buttonStates)),
+      positions(std::move(cursorPositions))
 {
     mouse.beforePoll = [this](ScriptedMouse&, int poll) { apply(poll); };
 }

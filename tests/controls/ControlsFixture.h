@@ -26,8 +26,8 @@ class Frame;
 namespace art {
 
 // The pictures of ControlsTest.rc; make-bitmaps.py draws the same colours.
-constexpr int32_t kTrack = 201;   // 45 x 189, white block at x < 8, y >= 180
-constexpr int32_t kHandle = 202;  // 45 x 189, white rows 0..3 and a white hole
+constexpr int32_t kTrack = 201; // 45 x 189, white block at x < 8, y >= 180
+constexpr int32_t kHandle = 202; // 45 x 189, white rows 0..3 and a white hole
 constexpr int32_t kPicture = 203; // 64 x 48, white block at x < 4, y < 4
 constexpr int32_t kStripWidth = 45;
 constexpr int32_t kStripHeight = 189;

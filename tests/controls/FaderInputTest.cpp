@@ -140,8 +140,7 @@ protected:
         ASSERT_TRUE(rig.openActiveWindow());
         handle = new Bitmap(art::kHandle);
         track = new Bitmap(art::kTrack);
-        fader = new VerticalFader(kFaderRect, &listener, kTag, -20, 165, handle, track, Point{0, 0},
-                                  StyleMinAtBottom);
+        fader = new VerticalFader(kFaderRect, &listener, kTag, -20, 165, handle, track, Point{0, 0}, StyleMinAtBottom);
         ASSERT_TRUE(rig.frame()->addView(fader));
         // Wine syncs the X keymap when a window maps, dropping the first key event.
         InputSender::settleKeyboard();
@@ -367,7 +366,8 @@ TEST_F(FaderInput, WheelThroughTheEditorStepsTheFaderUnderThePointer)
     for (int i = 0; i < kWheelNotchesToTop; ++i)
         rig.editor()->onWheel(1.0f);
     EXPECT_EQ(fader->getValue(), 1.0f);
-    EXPECT_EQ(listener.changes.size(), static_cast<size_t>(kWheelChanges)); // 0.6, 0.59, 0.69 ... 0.99, 1.0: the last step changes nothing
+    EXPECT_EQ(listener.changes.size(),
+              static_cast<size_t>(kWheelChanges)); // 0.6, 0.59, 0.69 ... 0.99, 1.0: the last step changes nothing
     EXPECT_TRUE(RecordingHost::edits().empty());
 }
 

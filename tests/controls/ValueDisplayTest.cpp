@@ -60,7 +60,7 @@ Rect inkBox(const PixelReader& s, Rect r, Colour background)
 
 int textCalls = 0;
 int dataCalls = 0;
-void *lastUserData = nullptr;
+void* lastUserData = nullptr;
 
 void writeCallbackText(float, char* text)
 {
@@ -174,9 +174,9 @@ TEST(ValueDisplayText, InkHasTheFontColourAndFollowsTheAlignment)
         boxes[i++] = ink;
     }
     const int32_t midBox = (kBox.left + kBox.right) / 2;
-    EXPECT_LE(boxes[0].left, kBox.left + 3);                                 // left: one pixel in
-    EXPECT_LE(std::abs((boxes[1].left + boxes[1].right) / 2 - midBox), 2);   // centred
-    EXPECT_GE(boxes[2].right, kBox.right - 3);                               // right
+    EXPECT_LE(boxes[0].left, kBox.left + 3); // left: one pixel in
+    EXPECT_LE(std::abs((boxes[1].left + boxes[1].right) / 2 - midBox), 2); // centred
+    EXPECT_GE(boxes[2].right, kBox.right - 3); // right
     EXPECT_EQ(boxes[0].right - boxes[0].left, boxes[2].right - boxes[2].left); // same text
 }
 
@@ -358,13 +358,37 @@ TEST(ValueDisplayStyle, SettersMarkDirtyOnlyWhenWhatIsDrawnChanges)
     const Case cases[] = {
         {"font same", [](ValueDisplay& d) { d.setFont(fontArial12); }, false},
         {"font other", [](ValueDisplay& d) { d.setFont(fontArial18); }, true},
-        {"font colour spare only", [](ValueDisplay& d) { d.setFontColour(Colour{255, 255, 255, 9}); }, false},
-        {"font colour other", [](ValueDisplay& d) { d.setFontColour(Colour{255, 255, 254, 0}); }, true},
-        {"back colour spare only", [](ValueDisplay& d) { d.setBackColour(Colour{0, 0, 0, 1}); }, false},
+        {"font colour spare only",
+         [](ValueDisplay& d) {
+             d.setFontColour(Colour{255, 255, 255, 9});
+         },
+         false},
+        {"font colour other",
+         [](ValueDisplay& d) {
+             d.setFontColour(Colour{255, 255, 254, 0});
+         },
+         true},
+        {"back colour spare only",
+         [](ValueDisplay& d) {
+             d.setBackColour(Colour{0, 0, 0, 1});
+         },
+         false},
         {"back colour other", [](ValueDisplay& d) { d.setBackColour(colourRed); }, true},
-        {"frame colour spare only", [](ValueDisplay& d) { d.setFrameColour(Colour{0, 0, 0, 200}); }, false},
-        {"frame colour other", [](ValueDisplay& d) { d.setFrameColour(Colour{0, 1, 0, 0}); }, true},
-        {"shadow colour spare only", [](ValueDisplay& d) { d.setShadowColour(Colour{255, 0, 0, 5}); }, false},
+        {"frame colour spare only",
+         [](ValueDisplay& d) {
+             d.setFrameColour(Colour{0, 0, 0, 200});
+         },
+         false},
+        {"frame colour other",
+         [](ValueDisplay& d) {
+             d.setFrameColour(Colour{0, 1, 0, 0});
+         },
+         true},
+        {"shadow colour spare only",
+         [](ValueDisplay& d) {
+             d.setShadowColour(Colour{255, 0, 0, 5});
+         },
+         false},
         {"shadow colour other", [](ValueDisplay& d) { d.setShadowColour(colourGreen); }, true},
         {"alignment same", [](ValueDisplay& d) { d.setAlignment(alignCentre); }, false},
         {"alignment other", [](ValueDisplay& d) { d.setAlignment(alignRight); }, true},
@@ -372,7 +396,12 @@ TEST(ValueDisplayStyle, SettersMarkDirtyOnlyWhenWhatIsDrawnChanges)
         {"style other", [](ValueDisplay& d) { d.setStyle(StyleShadowText); }, true},
         {"font style same", [](ValueDisplay& d) { d.setFontStyle(0); }, false},
         {"font style other", [](ValueDisplay& d) { d.setFontStyle(textBold); }, true},
-        {"back offset", [](ValueDisplay& d) { Point p{3, 4}; d.setBackOffset(p); }, false},
+        {"back offset",
+         [](ValueDisplay& d) {
+             Point p{3, 4};
+             d.setBackOffset(p);
+         },
+         false},
         {"text transparency", [](ValueDisplay& d) { d.setTextTransparency(false); }, false},
         {"callback", [](ValueDisplay& d) { d.setValueToText(writeCallbackText); }, false},
         {"callback with data", [](ValueDisplay& d) { d.setValueToTextWithData(writeUserText, nullptr); }, false},

@@ -33,8 +33,8 @@ struct Pictures {
     }
 };
 
-VerticalFader* makeFader(Pictures& p, ValueListener* listener, int32_t style = StyleMinAtBottom,
-                         Rect size = kFaderRect, Point backgroundOffset = {0, 0}, bool track = true, bool handle = true,
+VerticalFader* makeFader(Pictures& p, ValueListener* listener, int32_t style = StyleMinAtBottom, Rect size = kFaderRect,
+                         Point backgroundOffset = {0, 0}, bool track = true, bool handle = true,
                          int32_t minPos = kMinPos, int32_t maxPos = kMaxPos)
 {
     return new VerticalFader(size, listener, kTag, minPos, maxPos, handle ? p.handle : nullptr,
@@ -102,8 +102,7 @@ TEST_P(FaderDrawing, TrackAndHandleReachTheWindowAsComposed)
     for (int32_t y = 0; y < 403; ++y)
         for (int32_t x = 0; x < 417; ++x) {
             const bool inFader = x >= k.size.left && x < k.size.right && y >= k.size.top && y < k.size.bottom;
-            const Colour expected =
-                inFader ? expectedPixel(k, x - k.size.left, y - k.size.top) : before.at(x, y);
+            const Colour expected = inFader ? expectedPixel(k, x - k.size.left, y - k.size.top) : before.at(x, y);
             ASSERT_TRUE(sameRgb(after.at(x, y), expected))
                 << x << "," << y << " is " << describe(after.at(x, y)) << ", expected " << describe(expected);
         }
@@ -111,28 +110,37 @@ TEST_P(FaderDrawing, TrackAndHandleReachTheWindowAsComposed)
 
 DrawCase withStyle(DrawCase k, int32_t style) { return k.style = style, k; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FaderDrawing,
-    testing::Values(
-        // 185 x (1 - 0.8f) is 36.99999...: truncated to 36, not rounded to 37.
-        DrawCase{"value 0.8", 0.8f, 36}, DrawCase{"value 1", 1.0f, 0}, DrawCase{"value 0", 0.0f, 185},
-        DrawCase{"value 0.5", 0.5f, 92},
-        DrawCase{"value 2 stops at the low limit", 2.0f, kMinPos - kFaderRect.top},
-        DrawCase{"value -1 leaves no handle inside", -1.0f, 370},
-        withStyle(DrawCase{"min at top follows the value", 0.8f, 148}, StyleMinAtTop),
-        DrawCase{"opaque handle", 0.8f, 36, StyleMinAtBottom, true, true, false},
-        DrawCase{"masked track", 0.5f, 92, StyleMinAtBottom, true, true, true, true},
-        DrawCase{"no track shows black", 0.8f, 36, StyleMinAtBottom, false},
-        DrawCase{"no handle", 0.8f, 36, StyleMinAtBottom, true, false},
-        DrawCase{"handle offset", 0.8f, 46, StyleMinAtBottom, true, true, true, false, {5, 10}},
-        DrawCase{"background offset on a smaller fader", 0.5f, 92, StyleMinAtBottom, true, true, true, false,
-                 {0, 0}, Rect{67, 66, 100, 200}, {5, 7}}),
-    [](const testing::TestParamInfo<DrawCase>& info) {
-        std::string name = info.param.name;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-                        '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, FaderDrawing,
+                         testing::Values(
+                             // 185 x (1 - 0.8f) is 36.99999...: truncated to 36, not rounded to 37.
+                             DrawCase{"value 0.8", 0.8f, 36}, DrawCase{"value 1", 1.0f, 0},
+                             DrawCase{"value 0", 0.0f, 185}, DrawCase{"value 0.5", 0.5f, 92},
+                             DrawCase{"value 2 stops at the low limit", 2.0f, kMinPos - kFaderRect.top},
+                             DrawCase{"value -1 leaves no handle inside", -1.0f, 370},
+                             withStyle(DrawCase{"min at top follows the value", 0.8f, 148}, StyleMinAtTop),
+                             DrawCase{"opaque handle", 0.8f, 36, StyleMinAtBottom, true, true, false},
+                             DrawCase{"masked track", 0.5f, 92, StyleMinAtBottom, true, true, true, true},
+                             DrawCase{"no track shows black", 0.8f, 36, StyleMinAtBottom, false},
+                             DrawCase{"no handle", 0.8f, 36, StyleMinAtBottom, true, false},
+                             DrawCase{"handle offset", 0.8f, 46, StyleMinAtBottom, true, true, true, false, {5, 10}},
+                             DrawCase{"background offset on a smaller fader",
+                                      0.5f,
+                                      92,
+                                      StyleMinAtBottom,
+                                      true,
+                                      true,
+                                      true,
+                                      false,
+                                      {0, 0},
+                                      Rect{67, 66, 100, 200},
+                                      {5, 7}}),
+                         [](const testing::TestParamInfo<DrawCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
 
 TEST(FaderGeometry, HandleRectangleFollowsTheTravelAndItsLimits)
 {
@@ -361,9 +369,14 @@ TEST(FaderPress, JumpsToThePointer)
     };
     // Anchor 73 = 189 / 2 + (-20) - 1; travel 185. Only StyleMinAtBottom turns the mouse round.
     const Case cases[] = {
-        {110, StyleMinAtBottom, 0.8f}, {73, StyleMinAtBottom, 1.0f},  {20, StyleMinAtBottom, 1.0f},
-        {258, StyleMinAtBottom, 0.0f}, {500, StyleMinAtBottom, 0.0f}, {166, StyleMinAtBottom, 1.0f - 93.0f / 185},
-        {110, 0, 0.2f},                {110, StyleMinAtTop, 0.2f},
+        {110, StyleMinAtBottom, 0.8f},
+        {73, StyleMinAtBottom, 1.0f},
+        {20, StyleMinAtBottom, 1.0f},
+        {258, StyleMinAtBottom, 0.0f},
+        {500, StyleMinAtBottom, 0.0f},
+        {166, StyleMinAtBottom, 1.0f - 93.0f / 185},
+        {110, 0, 0.2f},
+        {110, StyleMinAtTop, 0.2f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "y " << k.y << " style " << k.style);
@@ -520,7 +533,7 @@ TEST(FaderPress, WithoutClickAnywhereOnlyTheDrawnHandleGrabs)
         bool grabs;
     };
     const Case cases[] = {
-        {{67, 102}, true},  {{112, 291}, true}, {{77, 150}, true}, // edges are inside
+        {{67, 102}, true},  {{112, 291}, true},  {{77, 150}, true}, // edges are inside
         {{66, 150}, false}, {{113, 150}, false}, {{80, 101}, false}, {{80, 292}, false},
     };
     for (const Case& k : cases) {
@@ -567,10 +580,10 @@ TEST(FaderWheel, StepsByTheWheelStepAndATenthWithShift)
         size_t changes;
     };
     const Case cases[] = {
-        {0.5f, 1.0f, 0, 0.1f, false, 0.6f, 1},         {0.5f, 1.0f, keyShift, 0.1f, false, 0.51f, 1},
-        {0.5f, -1.0f, 0, 0.1f, false, 0.4f, 1},        {0.5f, 1.0f, kLeftShift, 0.1f, false, 0.51f, 1},
-        {0.95f, 1.0f, 0, 0.1f, false, 1.0f, 1},        {1.0f, 1.0f, 0, 0.1f, true, 1.0f, 0},
-        {0.0f, -3.0f, keyShift, 0.1f, true, 0.0f, 0},  {0.5f, 2.0f, 0, 0.25f, false, 1.0f, 1},
+        {0.5f, 1.0f, 0, 0.1f, false, 0.6f, 1},        {0.5f, 1.0f, keyShift, 0.1f, false, 0.51f, 1},
+        {0.5f, -1.0f, 0, 0.1f, false, 0.4f, 1},       {0.5f, 1.0f, kLeftShift, 0.1f, false, 0.51f, 1},
+        {0.95f, 1.0f, 0, 0.1f, false, 1.0f, 1},       {1.0f, 1.0f, 0, 0.1f, true, 1.0f, 0},
+        {0.0f, -3.0f, keyShift, 0.1f, true, 0.0f, 0}, {0.5f, 2.0f, 0, 0.25f, false, 1.0f, 1},
         {0.25f, 0.5f, 0, 0.25f, false, 0.375f, 1},
     };
     for (const Case& k : cases) {

@@ -73,8 +73,7 @@ TEST_F(DropTest, FilesArriveAsZeroTerminatedPathsWithTheirCount)
         ASSERT_EQ(view->drops, 1) << (wide ? "wide" : "ansi");
         EXPECT_EQ(view->lastKind, dropFiles);
         EXPECT_EQ(view->lastCount, 3);
-        EXPECT_EQ(view->dropped,
-                  (std::vector<std::string>{"C:\\one.txt", "C:\\some dir\\two.wav", "D:\\three"}));
+        EXPECT_EQ(view->dropped, (std::vector<std::string>{"C:\\one.txt", "C:\\some dir\\two.wav", "D:\\three"}));
         EXPECT_EQ(data->asked, (std::vector<CLIPFORMAT>{CF_TEXT, CF_HDROP})) << "text first";
         EXPECT_TRUE(isFreed(data->handedOut[0]));
     }
@@ -98,8 +97,8 @@ TEST_F(DropTest, AFileListWithAnOwnerIsGivenBackToItAndLeftUnlocked)
 
 TEST_F(DropTest, NamesThatDoNotFitTheBufferWholeAreLeftOut)
 {
-    const std::string fits = "C:\\" + std::string(1020, 'f');      // 1023 characters
-    const std::string exactly = "C:\\" + std::string(1021, 'e');   // 1024: no room for the zero
+    const std::string fits = "C:\\" + std::string(1020, 'f'); // 1023 characters
+    const std::string exactly = "C:\\" + std::string(1021, 'e'); // 1024: no room for the zero
     const std::string longer = "C:\\" + std::string(1500, 'l');
     Data data;
     data->offerFiles({"C:\\first", exactly, fits, longer, "C:\\last"});

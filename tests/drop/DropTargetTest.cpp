@@ -119,9 +119,9 @@ TEST_F(DropTest, TextAndFilesGiveCopyWithControlAndMoveWithoutIt)
         IDataObject* data = makeData(c.offer);
         EXPECT_EQ(dragEnter(data, c.keys), c.expected) << c.name;
         EXPECT_EQ(dragOver(c.keys), c.expected) << c.name;
-        EXPECT_EQ(dragOver(c.keys ^ MK_CONTROL), c.expected == DROPEFFECT_NONE ? DROPEFFECT_NONE
-                                                  : c.expected == DROPEFFECT_COPY ? DROPEFFECT_MOVE
-                                                                                  : DROPEFFECT_COPY)
+        EXPECT_EQ(dragOver(c.keys ^ MK_CONTROL), c.expected == DROPEFFECT_NONE   ? DROPEFFECT_NONE
+                                                 : c.expected == DROPEFFECT_COPY ? DROPEFFECT_MOVE
+                                                                                 : DROPEFFECT_COPY)
             << c.name << ": Control toggled during the drag";
         EXPECT_EQ(target->DragLeave(), S_OK);
         if (data)

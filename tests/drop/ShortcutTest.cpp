@@ -50,8 +50,7 @@ bool makeShortcut(const std::string& linkPath, const std::string& targetPath)
 std::string shortTargetOf(const std::string& linkPath)
 {
     IShellLinkA* link = nullptr;
-    CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                     reinterpret_cast<void**>(&link));
+    CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, reinterpret_cast<void**>(&link));
     IPersistFile* file = nullptr;
     link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
     file->Load(wide(linkPath).c_str(), STGM_READ);
@@ -112,11 +111,11 @@ TEST_F(ShortcutTest, AShortcutResolvesToTheShortFormOfItsTarget)
 TEST_F(ShortcutTest, OtherNamesAndBrokenShortcutsLeaveTheBufferAlone)
 {
     const std::string cases[] = {
-        folder + "\\a.lnk.txt",               // a real link, but ".lnk" is followed by more
-        folder + "\\sound",                   // no dot at all
-        folder + "\\dir.lnk\\file",           // the last dot is in a folder name
-        folder + "\\junk.lnk",                // no shell link inside
-        folder + "\\missing.lnk",             // no file
+        folder + "\\a.lnk.txt", // a real link, but ".lnk" is followed by more
+        folder + "\\sound", // no dot at all
+        folder + "\\dir.lnk\\file", // the last dot is in a folder name
+        folder + "\\junk.lnk", // no shell link inside
+        folder + "\\missing.lnk", // no file
         "C:\\" + std::string(2100, 'n') + ".lnk", // longer than the wide buffer
     };
     for (const std::string& path : cases) {

@@ -56,13 +56,13 @@ public:
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
     // Behaviour.
-    bool failGetData = false;           // GetData fails although QueryGetData says yes
-    MediumOwner* owner = nullptr;       // named as the medium's pUnkForRelease
-    bool handNullMedium = false;        // S_OK with TYMED_NULL and no memory
+    bool failGetData = false; // GetData fails although QueryGetData says yes
+    MediumOwner* owner = nullptr; // named as the medium's pUnkForRelease
+    bool handNullMedium = false; // S_OK with TYMED_NULL and no memory
 
     // Records.
-    std::vector<CLIPFORMAT> asked;      // GetData formats, in order
-    std::vector<HGLOBAL> handedOut;     // memory given away (freed by the target unless owned)
+    std::vector<CLIPFORMAT> asked; // GetData formats, in order
+    std::vector<HGLOBAL> handedOut; // memory given away (freed by the target unless owned)
     LONG refCount = 1;
 
 private:

@@ -48,8 +48,7 @@ protected:
     // Every pixel, the display texts included.
     void expectScreen(HWND editor, const EditorState& state, const DisplayTexts& texts)
     {
-        EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, state, texts), Rect{0, 0, 417, 403}),
-                  "")
+        EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, state, texts), Rect{0, 0, 417, 403}), "")
             << "with the texts \"" << texts.leap << "\" and \"" << texts.polarize << "\"";
     }
 
@@ -101,11 +100,11 @@ TEST_F(EditorDll, OpenDrawsTheBackgroundAndEveryControlAtItsRectangle)
         EditorState state;
         DisplayTexts texts;
     } cases[] = {
-        {{0.0f, 0.5f, 0.0f}, {"1 sample", "500 %"}},     // the effect's own defaults
-        {{1.0f, 0.25f, 1.0f}, {"81 samples", "250 %"}},  // full leap bar, low polarize bar, implode on
-        {{0.8f, 0.0f, 0.7f}, {"58 samples", "0 %"}},     // 0.7 is "on" for the effect, but off for a two-state button
-        {{0.5f, 0.7f, 0.0f}, {"29 samples", "699 %"}},   // the float nearest 0.7 lies just below it
-        {{0.79f, 0.9f, 0.0f}, {"57 samples", "899 %"}},  // the same ink box as 58 samples
+        {{0.0f, 0.5f, 0.0f}, {"1 sample", "500 %"}}, // the effect's own defaults
+        {{1.0f, 0.25f, 1.0f}, {"81 samples", "250 %"}}, // full leap bar, low polarize bar, implode on
+        {{0.8f, 0.0f, 0.7f}, {"58 samples", "0 %"}}, // 0.7 is "on" for the effect, but off for a two-state button
+        {{0.5f, 0.7f, 0.0f}, {"29 samples", "699 %"}}, // the float nearest 0.7 lies just below it
+        {{0.79f, 0.9f, 0.0f}, {"57 samples", "899 %"}}, // the same ink box as 58 samples
     };
     for (const auto& c : cases) {
         const EditorState& s = c.state;
@@ -271,7 +270,6 @@ TEST_F(EditorResources, OpenCloseOpenLoadsTheControlPicturesTwiceAndTheBackgroun
     EXPECT_EQ(pictureLoads, expected);
     plugin->close();
 }
-
 
 TEST_F(EditorResources, AThousandOpenCloseCyclesLeakNoGdiObjectWindowOrMemory)
 {

@@ -134,12 +134,14 @@ protected:
 TEST_F(EditorInput, LeapPressAtY110AutomatesPoint8InsideOneGesture)
 {
     gesture(Point{kLeapX.x, input_table::kPressRow});
-    const std::vector<Call> expected{
-        {audioMasterBeginEdit, 0, 0.0f}, {audioMasterAutomate, 0, input_table::kPressValue}, {audioMasterEndEdit, 0, 0.0f}};
+    const std::vector<Call> expected{{audioMasterBeginEdit, 0, 0.0f},
+                                     {audioMasterAutomate, 0, input_table::kPressValue},
+                                     {audioMasterEndEdit, 0, 0.0f}};
     EXPECT_EQ(editCalls(), expected);
     EXPECT_EQ(plugin->getParameter(0), input_table::kPressValue);
     expectLeapDisplay(input_table::kLeapTextAtPress);
-    EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{input_table::kPressValue, 0.5f}), art::kLeapFader),
+    EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{input_table::kPressValue, 0.5f}),
+                           art::kLeapFader),
               "");
 }
 
@@ -169,7 +171,8 @@ TEST_F(EditorInput, ControlClickRestoresTheDefaultsWithoutAGesture)
     RecordingHost::reset();
     gesture(Point{kLeapX.x, input_table::kResetRow}, {}, nullptr, VK_CONTROL);
     gesture(Point{kPolarizeX.x, input_table::kResetRow}, {}, nullptr, VK_CONTROL);
-    const std::vector<Call> expected{{audioMasterAutomate, 0, input_table::kLeapReset}, {audioMasterAutomate, 1, input_table::kPolarizeReset}};
+    const std::vector<Call> expected{{audioMasterAutomate, 0, input_table::kLeapReset},
+                                     {audioMasterAutomate, 1, input_table::kPolarizeReset}};
     EXPECT_EQ(editCalls(), expected);
     expectLeapDisplay(input_table::kLeapTextAtReset);
 }
@@ -178,14 +181,18 @@ TEST_F(EditorInput, ImplodeSendsOnePointZeroZeroZeroOneThenZero)
 {
     gesture(input_table::kImplodeCentre);
     EXPECT_EQ(plugin->getParameter(2), input_table::kImplodeOn);
-    EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{0.0f, 0.5f, input_table::kImplodeOn}),
+    EXPECT_EQ(differenceIn(grabEditor(editor),
+                           expectedEditor(*pictures, EditorState{0.0f, 0.5f, input_table::kImplodeOn}),
                            art::kImplodeButton),
               "")
         << "on";
     gesture(input_table::kImplodeCentre);
-    const std::vector<Call> expected{{audioMasterBeginEdit, 2, 0.0f}, {audioMasterAutomate, 2, input_table::kImplodeOn},
-                                     {audioMasterEndEdit, 2, 0.0f},   {audioMasterBeginEdit, 2, 0.0f},
-                                     {audioMasterAutomate, 2, input_table::kImplodeOff},  {audioMasterEndEdit, 2, 0.0f}};
+    const std::vector<Call> expected{{audioMasterBeginEdit, 2, 0.0f},
+                                     {audioMasterAutomate, 2, input_table::kImplodeOn},
+                                     {audioMasterEndEdit, 2, 0.0f},
+                                     {audioMasterBeginEdit, 2, 0.0f},
+                                     {audioMasterAutomate, 2, input_table::kImplodeOff},
+                                     {audioMasterEndEdit, 2, 0.0f}};
     EXPECT_EQ(editCalls(), expected);
     EXPECT_EQ(differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{}), art::kImplodeButton), "")
         << "off";
@@ -197,7 +204,8 @@ TEST_F(EditorInput, TheLinkOpensTheHomePageOnceAndChangesNoParameter)
     ASSERT_TRUE(recording);
     std::string whileHeld;
     gesture(input_table::kLinkCentre, {}, [&] {
-        whileHeld = differenceIn(grabEditor(editor), expectedEditor(*pictures, EditorState{0.0f, 0.5f, 0.0f, false, true}),
+        whileHeld = differenceIn(grabEditor(editor),
+                                 expectedEditor(*pictures, EditorState{0.0f, 0.5f, 0.0f, false, true}),
                                  art::kLinkButton);
     });
     EXPECT_EQ(whileHeld, "") << "the pressed image while held";

@@ -5,8 +5,10 @@
 #include <cstring>
 
 EditorPictures::EditorPictures(HMODULE module)
-    : background(art::decode(module, art::kBackground)), track(art::decode(module, art::kTrack)),
-      handle(art::decode(module, art::kHandle)), implode(art::decode(module, art::kImplode)),
+    : background(art::decode(module, art::kBackground)),
+      track(art::decode(module, art::kTrack)),
+      handle(art::decode(module, art::kHandle)),
+      implode(art::decode(module, art::kImplode)),
       link(art::decode(module, art::kLink))
 {
 }
@@ -28,8 +30,7 @@ std::string pixelDifference(int32_t x, int32_t y, Colour got, Colour want)
            PixelReader::describe(want);
 }
 
-template <typename Shot>
-std::string differenceOutside(const Shot& shot, const art::Picture& expected)
+template <typename Shot> std::string differenceOutside(const Shot& shot, const art::Picture& expected)
 {
     for (int32_t y = 0; y < expected.height; ++y)
         for (int32_t x = 0; x < expected.width; ++x) {

@@ -87,9 +87,9 @@ TEST(FlickhostEditor, ScreenshotShowsTheParametersAndTheClicksReachTheHost)
 TEST(FlickhostEditor, ADragAndAControlClickArePlayedInTheOrderGiven)
 {
     const std::string shot = tempPng("drag.png");
-    const ChildProcess::Result run =
-        flickhost({"editor", pluginPath("flickwise_mono.dll"), "--screenshot", shot, "--drag", "207,250:207,120",
-                   "--click", "207,200,ctrl", "--click", "325,160"});
+    const ChildProcess::Result run = flickhost({"editor", pluginPath("flickwise_mono.dll"), "--screenshot", shot,
+                                                "--drag", "207,250:207,120", "--click", "207,200,ctrl", "--click",
+                                                "325,160"});
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     const size_t drag = run.output.find("beginEdit 1\n");
     const size_t reset = run.output.find("automate 1 0.5\n");

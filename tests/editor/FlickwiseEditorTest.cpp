@@ -83,8 +83,8 @@ TEST_F(FlickwiseEditorClass, OpenBuildsTheSixControlsOfTheLayout)
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->getViewCount(), 6);
     // In the order added: the Frame draws them so and offers clicks to the last first.
-    const View* order[] = {editor->getLeapFader(), editor->getPolarizeFader(), editor->getImplodeButton(),
-                           editor->getLinkButton(), editor->getLeapDisplay(), editor->getPolarizeDisplay()};
+    const View* order[] = {editor->getLeapFader(),  editor->getPolarizeFader(), editor->getImplodeButton(),
+                           editor->getLinkButton(), editor->getLeapDisplay(),   editor->getPolarizeDisplay()};
     const Rect sizes[] = {{67, 66, 112, 255},  {185, 66, 230, 255}, {299, 66, 352, 259},
                           {40, 322, 382, 362}, {35, 287, 145, 305}, {153, 287, 263, 305}};
     const int32_t tags[] = {0, 1, 2, kLinkTag, 0, 0};

@@ -28,7 +28,8 @@ void** findSlot(HMODULE module, const char* importedDll, const char* function)
     for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
         if (_stricmp(reinterpret_cast<char*>(base + d->Name), importedDll) != 0)
             continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + (d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk));
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(
+            base + (d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk));
         auto* addresses = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
         for (; names->u1.AddressOfData; ++names, ++addresses) {
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
@@ -44,7 +45,8 @@ void** findSlot(HMODULE module, const char* importedDll, const char* function)
 } // namespace
 
 ImportPatch::ImportPatch(HMODULE module, const char* importedDll, const char* function, void* replacement)
-    : slot(findSlot(module, importedDll, function)), original(nullptr)
+    : slot(findSlot(module, importedDll, function)),
+      original(nullptr)
 {
     if (!slot)
         return;

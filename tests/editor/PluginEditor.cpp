@@ -9,7 +9,8 @@ using MainProc = AEffect*(VSTCALLBACK*)(audioMasterCallback);
 std::string pluginPath(const char* dll) { return std::string(FW_DIST_DIR) + "/" + dll; }
 
 PluginEditor::PluginEditor(const char* dll, const std::function<void(HMODULE)>& beforeMain)
-    : library(nullptr), effect(nullptr)
+    : library(nullptr),
+      effect(nullptr)
 {
     RecordingHost::reset();
     const std::string path = pluginPath(dll);
@@ -65,4 +66,7 @@ void PluginEditor::closeEffect()
     effect = nullptr;
 }
 
-HWND PluginEditor::editorWindow(HWND parent) { return parent ? FindWindowExA(parent, nullptr, nullptr, nullptr) : nullptr; }
+HWND PluginEditor::editorWindow(HWND parent)
+{
+    return parent ? FindWindowExA(parent, nullptr, nullptr, nullptr) : nullptr;
+}

@@ -26,8 +26,7 @@ public:
     HMODULE module() const { return library; }
     AEffect* aeffect() const { return effect; }
 
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     // effEditGetRect; a null rectangle reads as all zero.
     ERect rect();
     bool open(HWND parent);

@@ -33,13 +33,24 @@ struct Mapping {
 };
 
 const Mapping kValueToState[] = {
-    {2, 0, 0.0f, 0}, {2, 0, 0.5f, 0}, {2, 0, 0.9999f, 0}, {2, 0, 1.0f, 1}, {2, 0, kOn, 1}, {2, 0, 7.0f, 1},
+    {2, 0, 0.0f, 0},
+    {2, 0, 0.5f, 0},
+    {2, 0, 0.9999f, 0},
+    {2, 0, 1.0f, 1},
+    {2, 0, kOn, 1},
+    {2, 0, 7.0f, 1},
     {2, 0, std::numeric_limits<float>::infinity(), 1},
     // Below 0 and NaN: state 0, never a negative state.
-    {2, 0, -0.5f, 0}, {2, 0, -3.0f, 0}, {2, 0, -std::numeric_limits<float>::infinity(), 0},
-    {2, 0, std::nanf(""), 0}, {3, 0, -1.0f, 0},
-    {1, 0, 0.0f, 0}, {1, 0, 1.0f, 0}, {1, 0, 5.0f, 0},
-    {3, 0, 0.5f, 1}, {3, 0, 1.0f, 2},
+    {2, 0, -0.5f, 0},
+    {2, 0, -3.0f, 0},
+    {2, 0, -std::numeric_limits<float>::infinity(), 0},
+    {2, 0, std::nanf(""), 0},
+    {3, 0, -1.0f, 0},
+    {1, 0, 0.0f, 0},
+    {1, 0, 1.0f, 0},
+    {1, 0, 5.0f, 0},
+    {3, 0, 0.5f, 1},
+    {3, 0, 1.0f, 2},
     {4, 3, 1.0f, 2}, // fewer value steps than states: the top value reaches state 2 of 4
 };
 
@@ -148,10 +159,7 @@ TEST_F(StateButtonImages, TwoColumnsPutThePressedImageOneButtonWidthToTheRight)
 
 class StateButtonMouse : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        picture = new Bitmap(art::kImplode);
-    }
+    void SetUp() override { picture = new Bitmap(art::kImplode); }
     void TearDown() override { picture->release(); }
 
     StateButton* add(int32_t states, int32_t startState = 0)
@@ -181,8 +189,9 @@ protected:
             if (poll == passes + 1)
                 m.releaseAll();
         };
-        rig.click(path[0], virtualKey == VK_RBUTTON ? WM_RBUTTONDOWN
-                                                    : virtualKey == VK_MBUTTON ? WM_MBUTTONDOWN : WM_LBUTTONDOWN);
+        rig.click(path[0], virtualKey == VK_RBUTTON   ? WM_RBUTTONDOWN
+                           : virtualKey == VK_MBUTTON ? WM_MBUTTONDOWN
+                                                      : WM_LBUTTONDOWN);
         mouse.beforePoll = nullptr;
     }
     std::vector<float> told() const

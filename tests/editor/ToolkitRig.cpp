@@ -18,7 +18,9 @@ void ChangeRecorder::valueChanged(Canvas* canvas, Control* control)
 }
 
 ToolkitRig::ToolkitRig(int32_t x, int32_t y)
-    : effect(RecordingHost::callback, 1, 3), editor(new RigEditor(&effect)), framePtr(nullptr)
+    : effect(RecordingHost::callback, 1, 3),
+      editor(new RigEditor(&effect)),
+      framePtr(nullptr)
 {
     RecordingHost::reset();
     host = std::make_unique<HostWindow>(x, y, 417, 403);

@@ -46,8 +46,8 @@ UrlRecording::UrlRecording() : hadPrevious(false), installed(false)
     DeleteFileA(logPath.c_str());
 
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, kCommandKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, kCommandKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS) {
         ADD_FAILURE() << "cannot open HKCR\\" << kCommandKey;
         return;
     }

@@ -20,8 +20,8 @@ TEST_F(BufferLayoutTest, EveryLayoutGivesTheModelsOutput)
                     checkLayout(layout, kExpected.channels, s, accumulate, [&](float** in, float** out, int frames) {
                         (accumulate ? effect->process : effect->processReplacing)(effect, in, out, frames);
                     });
-                EXPECT_EQ(difference, "") << layout.name << ", " << (accumulate ? "process" : "processReplacing")
-                                          << ", leap " << s.leap << " polarize " << s.polarize << " implode "
-                                          << s.implode;
+                EXPECT_EQ(difference, "")
+                    << layout.name << ", " << (accumulate ? "process" : "processReplacing") << ", leap " << s.leap
+                    << " polarize " << s.polarize << " implode " << s.implode;
             }
 }

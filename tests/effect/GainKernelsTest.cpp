@@ -40,9 +40,27 @@ constexpr float kGains[] = {-0.6f, 1.0f, -1.0f, 0.3f, 3.5f, -1e-20f, 0.0f, -0.0f
 std::vector<float> hardInputs()
 {
     const float inf = std::numeric_limits<float>::infinity();
-    std::vector<float> v = {0.0f,  -0.0f,  1.0f,    -1.0f,        0.25f,   -0.25f,  1e-40f,  -1e-40f, 1e-30f,
-                            -1e-30f, inf,  -inf,    std::nanf(""), -std::nanf(""), fromBits(0x7fa00001u),
-                            2.98023224e-8f, -2.98023224e-8f, 0.015625f, -0.015625f, 0.0156249991f, 1.5e38f};
+    std::vector<float> v = {0.0f,
+                            -0.0f,
+                            1.0f,
+                            -1.0f,
+                            0.25f,
+                            -0.25f,
+                            1e-40f,
+                            -1e-40f,
+                            1e-30f,
+                            -1e-30f,
+                            inf,
+                            -inf,
+                            std::nanf(""),
+                            -std::nanf(""),
+                            fromBits(0x7fa00001u),
+                            2.98023224e-8f,
+                            -2.98023224e-8f,
+                            0.015625f,
+                            -0.015625f,
+                            0.0156249991f,
+                            1.5e38f};
     // Just around 2^-25, where 1 - b sits next to a midpoint between two floats.
     for (int k = -40; k <= 40; ++k)
         v.push_back(std::nextafter(2.98023224e-8f, 1.0f) + static_cast<float>(k) * 1e-15f);
@@ -92,8 +110,8 @@ void expectSame(const std::vector<float>& actual, const std::vector<float>& expe
 struct Span {
     int offset, count;
 };
-constexpr Span kSpans[] = {{0, 1000}, {1, 999},  {3, 37},   {5, 16},    {2, 7},
-                           {0, 0},    {0, 511},  {1, 512},  {3, 513},   {2, 1025}, {5, 1500}};
+constexpr Span kSpans[] = {{0, 1000}, {1, 999}, {3, 37},  {5, 16},   {2, 7},   {0, 0},
+                           {0, 511},  {1, 512}, {3, 513}, {2, 1025}, {5, 1500}};
 
 } // namespace
 
@@ -122,11 +140,10 @@ struct DoubleRounding {
     uint32_t gain, input;
 };
 constexpr DoubleRounding kDoubleRoundings[] = {
-    {0x3f090932u, 0xbbd47057u}, {0xbec6fb56u, 0xb8edd9d6u}, {0x3f1f9a22u, 0xbbecc3f1u},
-    {0x3e978fb0u, 0x3507207au}, {0xbf298a0au, 0x351d0994u}, {0xbf677ecbu, 0xbc3b76e3u},
-    {0xbf3920ecu, 0x35c1985cu}, {0xbf30d31du, 0x3baf78cbu}, {0x3f5712fcu, 0xba67ab3fu},
-    {0xbf736d17u, 0x3be6cab2u}, {0x3e3d9a78u, 0xb6786f33u}, {0x3f656136u, 0x3b45b593u},
-    {0x3fc00000u, 0x5d800001u},  // 1.5 x 2^60 (1 + 2^-23): b is a float midpoint, far beyond 1
+    {0x3f090932u, 0xbbd47057u}, {0xbec6fb56u, 0xb8edd9d6u}, {0x3f1f9a22u, 0xbbecc3f1u}, {0x3e978fb0u, 0x3507207au},
+    {0xbf298a0au, 0x351d0994u}, {0xbf677ecbu, 0xbc3b76e3u}, {0xbf3920ecu, 0x35c1985cu}, {0xbf30d31du, 0x3baf78cbu},
+    {0x3f5712fcu, 0xba67ab3fu}, {0xbf736d17u, 0x3be6cab2u}, {0x3e3d9a78u, 0xb6786f33u}, {0x3f656136u, 0x3b45b593u},
+    {0x3fc00000u, 0x5d800001u}, // 1.5 x 2^60 (1 + 2^-23): b is a float midpoint, far beyond 1
 };
 
 TEST_P(KernelTest, AlternatingFoldKeepsTheDoubleRoundings)
@@ -139,8 +156,8 @@ TEST_P(KernelTest, AlternatingFoldKeepsTheDoubleRoundings)
         foldAlternating(gain, in.data(), out.data(), 32);
         const float want = referenceFold(gain, x);
         for (int i = 0; i < 32; i += 2)
-            ASSERT_TRUE(sameBits(out[i], want)) << "gain " << gain << " input " << x << " frame " << i << " got "
-                                                << out[i] << " expected " << want;
+            ASSERT_TRUE(sameBits(out[i], want))
+                << "gain " << gain << " input " << x << " frame " << i << " got " << out[i] << " expected " << want;
     }
 }
 
@@ -235,7 +252,8 @@ TEST_P(KernelTest, PartlyOverlappingBuffersGoOneSampleAtATime)
 struct ModeCase {
     const char* name;
     void (*run)(const float* gains, const float* in, float* out, int32_t count);
-    float (*expect)(const ReferenceModel& plain, const ReferenceModel& folding, int i, float gain, float x, float before);
+    float (*expect)(const ReferenceModel& plain, const ReferenceModel& folding, int i, float gain, float x,
+                    float before);
 };
 
 const ModeCase kModeCases[] = {
@@ -305,8 +323,9 @@ TEST_P(KernelTest, EveryKernelMatchesTheReferenceInEveryFloatingPointMode)
                     k.run(gains.data() + span.offset, inputs.data() + span.offset, out.data(), span.count);
                     ASSERT_EQ(controlWords(), words) << k.name << " changed the control word in " << mode.name();
                 }
-                expectSame(out, expected, std::string(k.name) + " in " + mode.name() + ", span " +
-                                              std::to_string(span.offset) + "+" + std::to_string(span.count));
+                expectSame(out, expected,
+                           std::string(k.name) + " in " + mode.name() + ", span " + std::to_string(span.offset) + "+" +
+                               std::to_string(span.count));
             }
     }
 }
@@ -330,8 +349,8 @@ TEST_P(KernelTest, KernelsLeaveTheWideRegistersClear)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
-                         ::testing::Values(KernelSet::avxFma, KernelSet::avx, KernelSet::sse2), kernelsName);
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::Values(KernelSet::avxFma, KernelSet::avx, KernelSet::sse2),
+                         kernelsName);
 
 // The pattern's flips must fall exactly on first, first + period, ... of the chunk.
 TEST(GainPattern, FlipsFallWhereTheChunkHasThem)

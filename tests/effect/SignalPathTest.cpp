@@ -45,9 +45,22 @@ Buffers noiseWithEveryKindOfValue(int channels, int frames, unsigned seed, bool 
         return value;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    const float special[] = {1e-40f, -1e-40f, fromBits(1), fromBits(0x807fffffu), 0.0f, -0.0f, std::nanf(""),
-                             -std::nanf(""), fromBits(0x7fa00001u), inf, -inf, 1.1754944e-38f, 3e38f, 1e-30f,
-                             2.98023224e-8f, -0.015625f};
+    const float special[] = {1e-40f,
+                             -1e-40f,
+                             fromBits(1),
+                             fromBits(0x807fffffu),
+                             0.0f,
+                             -0.0f,
+                             std::nanf(""),
+                             -std::nanf(""),
+                             fromBits(0x7fa00001u),
+                             inf,
+                             -inf,
+                             1.1754944e-38f,
+                             3e38f,
+                             1e-30f,
+                             2.98023224e-8f,
+                             -0.015625f};
     Buffers b = noise(channels, frames, seed);
     std::mt19937 rng(seed * 3 + 1);
     std::uniform_real_distribution<float> quiet(-0.02f, 0.02f);
@@ -57,8 +70,7 @@ Buffers noiseWithEveryKindOfValue(int channels, int frames, unsigned seed, bool 
             if (pick == 0) {
                 const float value = special[rng() % std::size(special)];
                 channel[i] = withNaNs || !std::isnan(value) ? value : 1e-40f;
-            }
-            else if (pick == 1)
+            } else if (pick == 1)
                 channel[i] = quiet(rng);
         }
     return b;
@@ -108,8 +120,7 @@ protected:
     }
     void matchReference(const std::string& kernels, FloatMode mode, bool everyKindOfValue);
     // One call made in the mode, which the effect must hand back as it found it.
-    template <class Call>
-    void inMode(FloatMode mode, Call call)
+    template <class Call> void inMode(FloatMode mode, Call call)
     {
         ScopedFloatMode scoped(mode);
         const uint64_t before = controlWords();
@@ -130,7 +141,7 @@ protected:
 struct WorkedExample {
     float leap;
     float polarize;
-    std::vector<int> flipped;  // frames among the first 170 that come out as the flip gain
+    std::vector<int> flipped; // frames among the first 170 that come out as the flip gain
     float flipValue;
 };
 
@@ -187,11 +198,11 @@ TEST_F(SignalPathTest, ImplodeFoldsEverySample)
         SetUp();
         set(2, 1.0f);
         set(1, polarize);
-        set(0, 1.0f);  // 81 unflipped frames after frame 0
+        set(0, 1.0f); // 81 unflipped frames after frame 0
         Buffers in(kExpected.channels), out(kExpected.channels);
         for (auto& ch : in) {
             ch.assign(std::begin(inputs), std::end(inputs));
-            ch.insert(ch.begin(), 0.25f);  // frame 0 is the flipped one
+            ch.insert(ch.begin(), 0.25f); // frame 0 is the flipped one
         }
         out = constant(kExpected.channels, 7, 5.0f);
         replacing(in, out, 0, 7);
@@ -255,8 +266,14 @@ TEST_F(SignalPathTest, PolarizeBeyondItsRangeKeepsEverySampleFinite)
         float polarize;
         float gain;
     } cases[] = {
-        {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {inf, -1.0f}, {3e38f, -1.0f}, {1e38f, -1.0f},
-        {5.0f, -1.0f}, {-3.0f, 1.0f}, {-1e38f, 1.0f}, {-inf, 1.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {inf, -1.0f},
+        {3e38f, -1.0f},
+        {1e38f, -1.0f},
+        {5.0f, -1.0f},
+        {-3.0f, 1.0f},
+        {-1e38f, 1.0f},
+        {-inf, 1.0f},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -308,9 +325,8 @@ TEST_F(SignalPathTest, MatchesTheReferenceInEveryFloatingPointMode)
 void SignalPathTest::matchReference(const std::string& kernels, FloatMode mode, bool everyKindOfValue)
 {
     const Setting settings[] = {
-        {0.0f, 0.5f, 0.0f},  {0.06f, 1.0f, 0.0f}, {0.5f, 0.3f, 0.0f},   {1.0f, 0.9f, 0.0f},
-        {0.2f, 0.0f, 1.0f},  {0.3f, 1.0f, 0.51f}, {0.77f, 0.61f, 0.5f}, {0.999f, 0.123f, 0.8f},
-        {0.05f, 0.7f, 1.0f}, {2.0f, 0.4f, 0.0f},
+        {0.0f, 0.5f, 0.0f},  {0.06f, 1.0f, 0.0f},  {0.5f, 0.3f, 0.0f},     {1.0f, 0.9f, 0.0f},  {0.2f, 0.0f, 1.0f},
+        {0.3f, 1.0f, 0.51f}, {0.77f, 0.61f, 0.5f}, {0.999f, 0.123f, 0.8f}, {0.05f, 0.7f, 1.0f}, {2.0f, 0.4f, 0.0f},
     };
     // The effect works in chunks of 512 frames: blocks just below, at and above
     // one and two chunks go first, in turn through each way of processing, then

@@ -92,7 +92,9 @@ TEST(GuiResourceCounter, FollowsThePluginsGdiObjectsAndTheProcessWindows)
     for (const char* flaw : {"good", "editorgdi"}) {
         Loaded loaded(flaw);
         GuiResourceCounter counter(loaded.module.handle());
-        { HostWindow first(100, 100, 10, 10); } // the system's own per-thread windows come with the first window
+        {
+            HostWindow first(100, 100, 10, 10);
+        } // the system's own per-thread windows come with the first window
         const long windowsBefore = GuiResourceCounter::processWindows();
         for (int i = 0; i < 3; ++i) {
             HostWindow window(100, 100, 200, 120);

@@ -28,7 +28,8 @@ HostRun runFlickhost(const std::vector<std::string>& arguments, unsigned timeout
     const ChildProcess::Result result = ChildProcess::run(command, timeoutMilliseconds);
     HostRun run;
     run.exitCode = result.started && !result.timedOut ? result.exitCode : 0xDEAD;
-    run.output = result.started ? result.output : "(flickhost did not start: error " + std::to_string(result.startError) + ")\n";
+    run.output = result.started ? result.output
+                                : "(flickhost did not start: error " + std::to_string(result.startError) + ")\n";
     std::istringstream stream(result.output);
     for (std::string line; std::getline(stream, line);)
         run.lines.push_back(line);

@@ -46,8 +46,7 @@ TEST(HostWindow, ShowsAClientAreaOfTheEditorsSizeInEachStyle)
         const LONG_PTR extended = GetWindowLongPtrA(window.get(), GWL_EXSTYLE);
         EXPECT_EQ((extended & WS_EX_TOPMOST) != 0, look.topMost) << look.name;
         EXPECT_EQ((extended & WS_EX_NOACTIVATE) == 0, look.activates) << look.name;
-        EXPECT_EQ((GetWindowLongPtrA(window.get(), GWL_STYLE) & WS_CLIPCHILDREN) != 0, look.clipChildren)
-            << look.name;
+        EXPECT_EQ((GetWindowLongPtrA(window.get(), GWL_STYLE) & WS_CLIPCHILDREN) != 0, look.clipChildren) << look.name;
     }
 }
 

@@ -17,20 +17,40 @@ struct Build {
 };
 
 const Build kBuilds[] = {
-    {"stereo", true, "flickwise_stereo.dll",
-     {"magic 0x56737450 \"VstP\"", "uniqueID 0x466C6953 \"FliS\"", "version 1", "numPrograms 1",
-      "numParams 3", "numInputs 2", "numOutputs 2", "initialDelay 0", "ioRatio 1", "processReplacing yes",
-      "processDoubleReplacing no", "effect name \"Flickwise (stereo)\"", "vendor \"Grimbolt\"",
-      "product \"Super Grimbolt bipolar VST plugin pack\"", "vendor version 1010", "VST version 2200",
-      "category 0 (unknown)", "program 0 \"vevuzu\"", "parameters 3",
+    {"stereo",
+     true,
+     "flickwise_stereo.dll",
+     {"magic 0x56737450 \"VstP\"",
+      "uniqueID 0x466C6953 \"FliS\"",
+      "version 1",
+      "numPrograms 1",
+      "numParams 3",
+      "numInputs 2",
+      "numOutputs 2",
+      "initialDelay 0",
+      "ioRatio 1",
+      "processReplacing yes",
+      "processDoubleReplacing no",
+      "effect name \"Flickwise (stereo)\"",
+      "vendor \"Grimbolt\"",
+      "product \"Super Grimbolt bipolar VST plugin pack\"",
+      "vendor version 1010",
+      "VST version 2200",
+      "category 0 (unknown)",
+      "program 0 \"vevuzu\"",
+      "parameters 3",
       " 0 name \"  leap  \" value 0 text \"1\" label \"sample \"",
       " 1 name \"polarize\" value 0.5 text \"0.500\" label \"amount\"",
-      " 2 name \"implode\" value 0 text \"no\" label \"      \"", "inputs 2",
+      " 2 name \"implode\" value 0 text \"no\" label \"      \"",
+      "inputs 2",
       " 0 \"Flickwise input 1\" short \"in 1\" flags 3 active stereo",
-      " 1 \"Flickwise input 2\" short \"in 2\" flags 3 active stereo", "outputs 2",
+      " 1 \"Flickwise input 2\" short \"in 2\" flags 3 active stereo",
+      "outputs 2",
       " 1 \"Flickwise output 2\" short \"out 2\" flags 3 active stereo"},
      {"plugAsChannelInsert", "plugAsSend", "mixDryWet", "1in1out", "1in2out", "2in2out"}},
-    {"mono", false, "flickwise_mono.dll",
+    {"mono",
+     false,
+     "flickwise_mono.dll",
      {"uniqueID 0x466C6963 \"Flic\"", "numInputs 1", "numOutputs 1", "effect name \"Flickwise (mono)\"", "inputs 1",
       " 0 \"Flickwise input 1\" short \"in 1\" flags 1 active", "outputs 1",
       " 0 \"Flickwise output 1\" short \"out 1\" flags 1 active"},
@@ -63,15 +83,15 @@ TEST_P(Info, PrintsTheRecordTextsPinsAndCapabilities)
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << run.output;
 
     // The 64-bit DLLs also export the 2.4 name, which hosts look up first.
-    EXPECT_TRUE(run.hasSqueezedLine(sizeof(void*) == 8 ? "entry point VSTPluginMain" : "entry point main")) << run.output;
+    EXPECT_TRUE(run.hasSqueezedLine(sizeof(void*) == 8 ? "entry point VSTPluginMain" : "entry point main"))
+        << run.output;
 
     // The flags follow the build, with the editor bit exactly when an editor is reported.
     const bool stereo = build.stereo;
     const bool editor = run.lineStarting("editor").find("none") == std::string::npos;
     const std::string flags = std::string(stereo ? (editor ? "537 (0x219)" : "536 (0x218)")
                                                  : (editor ? "529 (0x211)" : "528 (0x210)")) +
-                              (editor ? " HasEditor" : "") + (stereo ? " CanMono" : "") +
-                              " CanReplacing NoSoundInStop";
+                              (editor ? " HasEditor" : "") + (stereo ? " CanMono" : "") + " CanReplacing NoSoundInStop";
     EXPECT_EQ(squeezed(run.lineStarting("flags")), "flags " + flags);
     if (editor) {
         EXPECT_EQ(squeezed(run.lineStarting("editor")), "editor 417 x 403");

@@ -29,8 +29,8 @@ std::vector<unsigned char> shortStereo()
 struct FailedRun {
     const char* what;
     std::vector<std::string> args; // IN, OUT and SHOT stand for the folder's files
-    bool crashes;                   // dies without a message, as a crash does
-    unsigned long exitCode;         // when it does not crash
+    bool crashes; // dies without a message, as a crash does
+    unsigned long exitCode; // when it does not crash
     const char* message;
 };
 

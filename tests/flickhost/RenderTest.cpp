@@ -98,7 +98,7 @@ void PrintTo(const RenderCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<std::string> renderArguments(const RenderCase& c, const TempDir& folder)
 {
-    std::vector<std::string> args = {"render", distFile(c.dll), folder.path("in.wav"), folder.path("out.wav"),
+    std::vector<std::string> args = {"render",  distFile(c.dll),        folder.path("in.wav"), folder.path("out.wav"),
                                      "--block", std::to_string(c.block)};
     for (const Param& p : c.params) {
         char text[48];
@@ -158,7 +158,8 @@ TEST_P(Render, OutputEqualsTheReferenceModelSampleForSample)
     EXPECT_EQ(folder.files(), (std::vector<std::string>{"in.wav", "out.wav"})); // no temporary file left
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Render, ::testing::ValuesIn(kRenders), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Render, ::testing::ValuesIn(kRenders),
+                         [](const auto& info) { return info.param.name; });
 
 namespace {
 
@@ -236,11 +237,12 @@ TEST(Render, RefusesBadRequestsInOneLineAndWritesNothing)
         ASSERT_EQ(run.lines.size(), 1u) << what << "\n" << run.output;
         EXPECT_EQ(run.lines[0].rfind("flickhost: error: ", 0), 0u) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-        EXPECT_EQ(folder.files(),
-                  (std::vector<std::string>{"8bit.wav", "garbage.wav", "link.wav", "old.wav", "stereo.wav", "text.dll"}))
+        EXPECT_EQ(folder.files(), (std::vector<std::string>{"8bit.wav", "garbage.wav", "link.wav", "old.wav",
+                                                            "stereo.wav", "text.dll"}))
             << what;
     }
-    EXPECT_EQ(folder.read("old.wav"), (std::vector<unsigned char>{'o', 'l', 'd'})); // a failed render keeps the old file
+    EXPECT_EQ(folder.read("old.wav"),
+              (std::vector<unsigned char>{'o', 'l', 'd'})); // a failed render keeps the old file
 }
 
 TEST(Render, NamesTheRightBuildForADllOfTheOtherBitness)

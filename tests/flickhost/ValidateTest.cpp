@@ -70,8 +70,7 @@ struct Flawed {
 const Flawed kFlawed[] = {
     {"inconsistent", "load-cold", "load 2: 'uniqueID 0x"},
     {"inconsistent", "load-warm", "instance 2: 'uniqueID 0x"},
-    {"crash", "opcodes-null",
-     "crashed: access violation (0xC0000005) at testplug_crash.dll+0x"},
+    {"crash", "opcodes-null", "crashed: access violation (0xC0000005) at testplug_crash.dll+0x"},
     {"overflow", "opcodes-buffer", "effGetEffectName (45), index 0: wrote a text of at least 45 bytes where 33"},
     {"overflow", "param-fuzz", "parameter 0 at 0: name wrote a text of at least 15 bytes where 9"},
     {"quantize", "param-fuzz", ", getParameter gave "},
@@ -153,7 +152,8 @@ TEST(Validate, RefusesUnknownChecksAndOptions)
 {
     const HostRun unknownCheck = runFlickhost({"validate", testPlugin("good"), "--check", "sparkle"});
     EXPECT_EQ(unknownCheck.exitCode, 2u);
-    EXPECT_NE(unknownCheck.output.find("no check is called 'sparkle' (the checks: entry, load-cold,"), std::string::npos)
+    EXPECT_NE(unknownCheck.output.find("no check is called 'sparkle' (the checks: entry, load-cold,"),
+              std::string::npos)
         << unknownCheck.output;
     const HostRun badSeed = runFlickhost({"validate", testPlugin("good"), "--seed", "-3"});
     EXPECT_EQ(badSeed.exitCode, 2u);

@@ -44,8 +44,10 @@ TEST(WavFile, Reads24BitMonoPlainAndExtensible)
     const std::vector<float> expected = {8388607.0f / 8388608, -1.0f, 1.0f / 8388608, -1.0f / 8388608};
     for (bool extensible : {false, true}) {
         const AudioData audio = parsed(wavBytes(format([&](WavFormat& f) {
-            f.channels = 1, f.bits = 24, f.rate = 96000, f.extensible = extensible;
-        }), data));
+                                                    f.channels = 1, f.bits = 24, f.rate = 96000,
+                                                    f.extensible = extensible;
+                                                }),
+                                                data));
         EXPECT_EQ(audio.channels, std::vector<std::vector<float>>{expected}) << extensible;
         EXPECT_EQ(audio.sampleRate, 96000);
     }
@@ -53,8 +55,8 @@ TEST(WavFile, Reads24BitMonoPlainAndExtensible)
 
 TEST(WavFile, ReadsFloatSamplesBitForBit)
 {
-    const AudioData audio =
-        parsed(wavBytes(format([](WavFormat& f) { f.tag = 3, f.bits = 32; }), floatSamples({0.25f, -1.5f, 1e-30f, -0.0f})));
+    const AudioData audio = parsed(
+        wavBytes(format([](WavFormat& f) { f.tag = 3, f.bits = 32; }), floatSamples({0.25f, -1.5f, 1e-30f, -0.0f})));
     ASSERT_EQ(audio.frames(), 2u);
     EXPECT_EQ(audio.channels[0], (std::vector<float>{0.25f, 1e-30f}));
     EXPECT_EQ(audio.channels[1][0], -1.5f);
@@ -86,8 +88,8 @@ TEST(WavFile, WritesExtensibleFloatAboveTwoChannels)
     ASSERT_TRUE(WavFile::encodeFloat(audio, bytes, error)) << error;
     ASSERT_GT(bytes.size(), 60u);
     EXPECT_EQ(bytes[20] | bytes[21] << 8, 0xFFFE); // format tag
-    EXPECT_EQ(bytes[22], 3);                       // channels
-    EXPECT_EQ(bytes[44] | bytes[45] << 8, 3);      // float subformat
+    EXPECT_EQ(bytes[22], 3); // channels
+    EXPECT_EQ(bytes[44] | bytes[45] << 8, 3); // float subformat
 }
 
 TEST(WavFile, RefusesBrokenAndUnsupportedFilesWithAReason)
@@ -110,7 +112,8 @@ TEST(WavFile, RefusesBrokenAndUnsupportedFilesWithAReason)
         {"8-bit", wavBytes(format([](WavFormat& f) { f.bits = 8; }), stereo), "unsupported WAV: format 1 with 8 bits"},
         {"64-bit float", wavBytes(format([](WavFormat& f) { f.tag = 3, f.bits = 64; }), stereo),
          "unsupported WAV: format 3 with 64 bits"},
-        {"block align", wavBytes(format([](WavFormat& f) { f.blockAlign = 6; }), stereo), "block align 6 does not match"},
+        {"block align", wavBytes(format([](WavFormat& f) { f.blockAlign = 6; }), stereo),
+         "block align 6 does not match"},
         {"no channels", wavBytes(format([](WavFormat& f) { f.channels = 0; }), stereo), "malformed WAV: 0 channels"},
         {"3 channels", wavBytes(format([](WavFormat& f) { f.channels = 3; }), pcmSamples({1, 2, 3}, 2)),
          "unsupported WAV: 3 channels"},

@@ -91,7 +91,7 @@ TEST_F(DispatcherEditorTest, WithoutAnEditorEveryEditorRequestGetsZero)
         void* ptr;
     } requests[] = {
         {effEditGetRect, 0, &untouched}, {effEditOpen, 0, host.get()}, {effEditIdle, 0, nullptr},
-        {effEditKeyDown, 4, nullptr},    {effEditKeyUp, 4, nullptr},    {effSetEditKnobMode, 1, nullptr},
+        {effEditKeyDown, 4, nullptr},    {effEditKeyUp, 4, nullptr},   {effSetEditKnobMode, 1, nullptr},
         {effEditClose, 0, nullptr},
     };
     for (const auto& r : requests)

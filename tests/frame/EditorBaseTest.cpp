@@ -182,9 +182,9 @@ TEST_F(EditorBaseTest, EffEditIdleInsideTheHostsIdleReturnsAtOnce)
 
 struct TrackingCase {
     const char* name;
-    uint32_t last;    // when the host was idled last
-    uint32_t now;     // when the pass runs
-    bool sleeps;      // 4 ms
+    uint32_t last; // when the host was idled last
+    uint32_t now; // when the pass runs
+    bool sleeps; // 4 ms
     bool hostIdle;
 };
 
@@ -263,9 +263,9 @@ const IdleClock coarseClock{CoarseTime::ticks, CoarseTime::sleep};
 
 struct CoarseCase {
     const char* name;
-    uint32_t origin;     // tick count at real time 0
-    uint64_t period;     // us between two moves of the tick count
-    uint64_t passWork;   // us each pass takes besides its sleep
+    uint32_t origin; // tick count at real time 0
+    uint64_t period; // us between two moves of the tick count
+    uint64_t passWork; // us each pass takes besides its sleep
     double longestGapMs; // from an independent walk of the rules on paper
 };
 

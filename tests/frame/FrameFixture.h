@@ -127,8 +127,7 @@ class TestEffect : public AudioEffectX {
 public:
     explicit TestEffect(bool withEditor = true);
 
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     TestEditor* testEditor() const { return static_cast<TestEditor*>(getEditor()); }
 };
 

@@ -90,7 +90,8 @@ TEST_F(FrameInputTest, MousePositionIsRelativeToTheChildWindowAndTheViewUnderItI
     const struct {
         int32_t x, y;
         View* expected;
-    } points[] = {{10, 10, lower}, {29, 50, lower}, {30, 30, upper}, {60, 60, upper}, {61, 60, nullptr}, {5, 5, nullptr}};
+    } points[] = {{10, 10, lower}, {29, 50, lower},   {30, 30, upper},
+                  {60, 60, upper}, {61, 60, nullptr}, {5, 5, nullptr}};
     for (const auto& p : points) {
         POINT screen = screenOf(p.x, p.y);
         SetCursorPos(screen.x, screen.y);

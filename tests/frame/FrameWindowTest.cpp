@@ -332,8 +332,8 @@ TEST_F(FrameWindowTest, CursorShapesAreTheSystemCursorsAndNormalRestoresTheSaved
         CursorShape shape;
         LPCSTR id;
     } shapes[] = {
-        {cursorWait, IDC_WAIT},           {cursorResizeLeftRight, IDC_SIZEWE}, {cursorResizeUpDown, IDC_SIZENS},
-        {cursorMove, IDC_SIZEALL},        {cursorResizeNeSw, IDC_SIZENESW},    {cursorResizeNwSe, IDC_SIZENWSE},
+        {cursorWait, IDC_WAIT},    {cursorResizeLeftRight, IDC_SIZEWE}, {cursorResizeUpDown, IDC_SIZENS},
+        {cursorMove, IDC_SIZEALL}, {cursorResizeNeSw, IDC_SIZENESW},    {cursorResizeNwSe, IDC_SIZENWSE},
     };
     for (const auto& s : shapes) {
         frame.setCursorShape(s.shape);

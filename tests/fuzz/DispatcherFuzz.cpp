@@ -48,7 +48,7 @@ size_t bufferSizeFor(VstInt32 opcode)
 
 void dispatch(AEffect* effect, Input& in)
 {
-    const VstInt32 opcode = static_cast<VstInt32>(in.byte()) - 8;  // a few negative ones too
+    const VstInt32 opcode = static_cast<VstInt32>(in.byte()) - 8; // a few negative ones too
     if (opcode == effClose)
         return;
     const VstInt32 index = static_cast<int32_t>(in.word());
@@ -62,14 +62,14 @@ void dispatch(AEffect* effect, Input& in)
     std::vector<char> buffer(bufferSizeFor(opcode));
     for (char& c : buffer)
         c = static_cast<char>(in.byte());
-    buffer.back() = 0;  // opcodes that read a string get a terminated one
+    buffer.back() = 0; // opcodes that read a string get a terminated one
     effect->dispatcher(effect, opcode, index, value, buffer.data(), opt);
 }
 
 void processBlock(AEffect* effect, Input& in)
 {
     const int channels = effect->numInputs;
-    const VstInt32 frames = static_cast<VstInt32>(in.word() % 1200) - 100;  // some empty and negative
+    const VstInt32 frames = static_cast<VstInt32>(in.word() % 1200) - 100; // some empty and negative
     const size_t n = frames > 0 ? static_cast<size_t>(frames) : 0;
     std::vector<std::vector<float>> inputs(channels, std::vector<float>(n)), outputs = inputs;
     for (auto& channel : inputs)
@@ -81,7 +81,7 @@ void processBlock(AEffect* effect, Input& in)
         op.push_back(outputs[ch].data());
     }
     const uint8_t mode = in.byte();
-    float** outs = (mode & 2) ? ip.data() : op.data();  // in place
+    float** outs = (mode & 2) ? ip.data() : op.data(); // in place
     if (mode & 1)
         effect->process(effect, ip.data(), outs, frames);
     else

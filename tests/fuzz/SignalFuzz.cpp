@@ -25,10 +25,7 @@ VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*
 
 using Buffers = ReferenceModel::Buffers;
 
-bool sameSample(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
-}
+bool sameSample(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
 
 float leapFrom(Input& in) { return static_cast<float>(in.word() % 40001) / 10000.0f; }
 
@@ -116,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     ReferenceModel model;
     while (!in.empty()) {
-        const bool same = in.byte() % 3 == 0 ? processBlock(effect, model, in) : (setParameter(effect, model, in), true);
+        const bool same = in.byte() % 3 == 0 ? processBlock(effect, model, in)
+                                             : (setParameter(effect, model, in), true);
         if (!same)
             __builtin_trap();
     }

@@ -14,10 +14,7 @@
 namespace {
 
 // Never white, and different in every pixel, so a shifted or missing copy shows.
-Colour paper(int32_t x, int32_t y)
-{
-    return Colour{static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 7), 33, 0};
-}
+Colour paper(int32_t x, int32_t y) { return Colour{static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 7), 33, 0}; }
 
 // A Bitmap held for one test; released however the test ends.
 class Held {

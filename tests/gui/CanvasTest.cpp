@@ -56,8 +56,8 @@ void expectExactly(const MemorySurface& surface, const PixelSet& painted, Colour
         for (int32_t x = 0; x < surface.width(); ++x) {
             const Colour want = painted.count({x, y}) ? ink : kPaper;
             if (!pixels.at(x, y).sameRgb(want) && ++wrong <= 5)
-                ADD_FAILURE() << "(" << x << "," << y << ") is " << PixelReader::describe(pixels.at(x, y))
-                              << ", want " << PixelReader::describe(want);
+                ADD_FAILURE() << "(" << x << "," << y << ") is " << PixelReader::describe(pixels.at(x, y)) << ", want "
+                              << PixelReader::describe(want);
         }
     EXPECT_EQ(wrong, 0);
 }
@@ -68,10 +68,11 @@ struct RectCase {
 };
 
 const RectCase kRectCases[] = {
-    {"10 x 5", {10, 10, 20, 15}}, {"0 x 0", {5, 5, 5, 5}},     {"1 x 1", {5, 5, 6, 6}},
-    {"0 wide", {5, 5, 5, 12}},    {"1 wide", {5, 5, 6, 12}},   {"0 high", {5, 5, 12, 5}},
-    {"1 high", {5, 5, 12, 6}},    {"2 x 2", {3, 4, 5, 6}},     {"reversed", {20, 20, 10, 12}},
-    {"off the top left", {-3, -2, 4, 6}},
+    {"10 x 5", {10, 10, 20, 15}},   {"0 x 0", {5, 5, 5, 5}},
+    {"1 x 1", {5, 5, 6, 6}},        {"0 wide", {5, 5, 5, 12}},
+    {"1 wide", {5, 5, 6, 12}},      {"0 high", {5, 5, 12, 5}},
+    {"1 high", {5, 5, 12, 6}},      {"2 x 2", {3, 4, 5, 6}},
+    {"reversed", {20, 20, 10, 12}}, {"off the top left", {-3, -2, 4, 6}},
 };
 
 } // namespace

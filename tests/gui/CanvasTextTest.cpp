@@ -38,17 +38,25 @@ TEST(CanvasFont, SelectFontMakesTheLogicalFontOfTheTable)
     };
     const BYTE swiss = VARIABLE_PITCH | FF_SWISS;
     const Row rows[] = {
-        {0, 12, true, "Arial", swiss},  {1, 18, false, "Arial", swiss},  {2, 14, false, "Arial", swiss},
-        {3, 12, false, "Arial", swiss}, {4, 11, false, "Arial", swiss},  {5, 10, false, "Arial", swiss},
-        {6, 9, false, "Arial", swiss},  {7, 13, false, "Symbol", DEFAULT_PITCH | FF_DECORATIVE},
+        {0, 12, true, "Arial", swiss},
+        {1, 18, false, "Arial", swiss},
+        {2, 14, false, "Arial", swiss},
+        {3, 12, false, "Arial", swiss},
+        {4, 11, false, "Arial", swiss},
+        {5, 10, false, "Arial", swiss},
+        {6, 9, false, "Arial", swiss},
+        {7, 13, false, "Symbol", DEFAULT_PITCH | FF_DECORATIVE},
         // Numbers outside the table mean font 0.
-        {-1, 12, true, "Arial", swiss}, {8, 12, true, "Arial", swiss},   {1000, 12, true, "Arial", swiss},
+        {-1, 12, true, "Arial", swiss},
+        {8, 12, true, "Arial", swiss},
+        {1000, 12, true, "Arial", swiss},
     };
     MemorySurface surface(4, 4, kPaper);
     Canvas canvas(nullptr, surface.dc(), nullptr);
     for (const Row& row : rows)
         for (const int32_t size : {0, 20})
-            for (const int32_t style : {0, int32_t{textBold}, textItalic | textUnderline, textBold | textItalic | textUnderline}) {
+            for (const int32_t style :
+                 {0, int32_t{textBold}, textItalic | textUnderline, textBold | textItalic | textUnderline}) {
                 SCOPED_TRACE(testing::Message() << "id " << row.id << " size " << size << " style " << style);
                 canvas.selectFont(static_cast<FontId>(row.id), size, style);
                 const LOGFONTA font = selectedFont(surface.dc());
@@ -153,12 +161,8 @@ TEST(CanvasText, DrawTextLinePlacesTheWholeTextByAlignment)
         int32_t slack;
     } cases[] = {
         // Left aligned text starts one pixel in from the left edge.
-        {alignLeft, r.left + 1, 0},
-        {alignCentre, centredX, 1},
-        {alignRight, r.right - reference.extent.cx, 0},
-        {3, r.left + 1, 0},
-        {-1, r.left + 1, 0},
-        {99, r.left + 1, 0},
+        {alignLeft, r.left + 1, 0}, {alignCentre, centredX, 1}, {alignRight, r.right - reference.extent.cx, 0},
+        {3, r.left + 1, 0},         {-1, r.left + 1, 0},        {99, r.left + 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "align " << c.align);

@@ -15,10 +15,10 @@ struct Picture {
     Colour (*pixel)(int32_t x, int32_t y);
 };
 
-Colour picture(int32_t x, int32_t y);  // white where (x + 2y) % 7 == 0, three near-whites in row 47
+Colour picture(int32_t x, int32_t y); // white where (x + 2y) % 7 == 0, three near-whites in row 47
 Colour allWhite(int32_t x, int32_t y);
 Colour noWhite(int32_t x, int32_t y);
-Colour handle(int32_t x, int32_t y);   // white rows 0..3 and a 5 x 10 hole
+Colour handle(int32_t x, int32_t y); // white rows 0..3 and a 5 x 10 hole
 
 constexpr Picture kPicture{128, 64, 48, picture};
 constexpr Picture kAllWhite{129, 20, 12, allWhite};

@@ -13,10 +13,7 @@
 
 namespace {
 
-Colour paper(int32_t x, int32_t y)
-{
-    return Colour{static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 5), 66, 0};
-}
+Colour paper(int32_t x, int32_t y) { return Colour{static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 5), 66, 0}; }
 
 // Pixels inside block that are not c, and pixels outside it that changed.
 void expectBlockOn(const PixelReader& pixels, Rect block, Colour (*inside)(int32_t, int32_t))

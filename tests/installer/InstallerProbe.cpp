@@ -42,8 +42,8 @@ void printTree(HWND tree)
 {
     auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
     for (int index = 0; item; ++index) {
-        const auto state = static_cast<UINT>(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item),
-                                                          TVIS_STATEIMAGEMASK | TVIS_SELECTED));
+        const auto state = static_cast<UINT>(
+            SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK | TVIS_SELECTED));
         std::printf("  item %d state-image %u%s\n", index, (state & TVIS_STATEIMAGEMASK) >> 12,
                     (state & TVIS_SELECTED) ? " selected" : "");
         item = reinterpret_cast<HTREEITEM>(

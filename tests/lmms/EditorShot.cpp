@@ -1,6 +1,5 @@
 #include "EditorShot.h"
 
-
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -150,7 +149,8 @@ Picture editorPicture(const Artwork& art, float leap)
                                   art.handle.at(x, row) != kTransparentKey;
             const int px = kFaderLeft + x, py = kFaderTop + y;
             if (px < p.width && py < p.height)
-                p.pixels[static_cast<size_t>(py) * p.width + px] = onHandle ? art.handle.at(x, row) : art.track.at(x, y);
+                p.pixels[static_cast<size_t>(py) * p.width + px] = onHandle ? art.handle.at(x, row)
+                                                                            : art.track.at(x, y);
         }
     return p;
 }
@@ -158,9 +158,9 @@ Picture editorPicture(const Artwork& art, float leap)
 const std::vector<Region>& editorRegions()
 {
     static const std::vector<Region> regions{
-        {"name lettering", 0, 0, 417, 62},       {"leap fader slot", 63, 62, 116, 259},
+        {"name lettering", 0, 0, 417, 62},          {"leap fader slot", 63, 62, 116, 259},
         {"polarize fader slot", 181, 62, 234, 259}, {"implode slot", 299, 62, 352, 259},
-        {"link lettering", 40, 322, 382, 362},    {"bottom strip", 0, 366, 417, 403},
+        {"link lettering", 40, 322, 382, 362},      {"bottom strip", 0, 366, 417, 403},
     };
     return regions;
 }
@@ -175,8 +175,8 @@ Verdict checkEditorShot(const Picture& shot, const Picture& expected, const std:
     }
     for (const Region& r : regions)
         if (r.left < 0 || r.top < 0 || r.right > expected.width || r.bottom > expected.height) {
-            v.report = std::string("region ") + r.name + format(" lies outside the %dx%d picture\n", expected.width,
-                                                                expected.height);
+            v.report = std::string("region ") + r.name +
+                       format(" lies outside the %dx%d picture\n", expected.width, expected.height);
             return v;
         }
     const std::vector<Pixel> keys = keyPixels(expected, regions);

@@ -20,8 +20,8 @@ struct Region {
 // The editor's pictures, as its resource script names them.
 struct Artwork {
     Picture background; // 128
-    Picture track;      // 129
-    Picture handle;     // 130
+    Picture track; // 129
+    Picture handle; // 130
 };
 
 std::string loadArtwork(const std::string& resourceScript, Artwork& art);

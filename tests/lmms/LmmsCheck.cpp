@@ -23,7 +23,6 @@ namespace {
 using namespace lmms_test;
 using namespace render_check;
 
-
 int usage()
 {
     std::fprintf(stderr, "usage: lmms_check signal OUT.wav\n"

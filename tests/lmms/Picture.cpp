@@ -13,8 +13,14 @@ Bytes readFile(const std::string& path)
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-uint32_t le32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
-uint32_t be32(const Bytes& b, size_t at) { return uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]; }
+uint32_t le32(const Bytes& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+uint32_t be32(const Bytes& b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
 uint16_t le16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
 // Index of the pixel at x in a row of 1, 4 or 8 bits per pixel.
@@ -119,7 +125,8 @@ std::string Picture::loadXwd(const std::string& path)
         for (uint32_t x = 0; x < w; ++x) {
             const size_t at = dataAt + static_cast<size_t>(y) * stride + bytesPerPixel * x;
             const uint32_t v = pixelValue(b, at, bytesPerPixel, byteOrder == 0);
-            pixels[static_cast<size_t>(y) * w + x] = channel8(v, red) << 16 | channel8(v, green) << 8 | channel8(v, blue);
+            pixels[static_cast<size_t>(y) * w + x] = channel8(v, red) << 16 | channel8(v, green) << 8 |
+                                                     channel8(v, blue);
         }
     return {};
 }

@@ -29,16 +29,17 @@ TEST(Lv2BufferLayout, EveryLayoutGivesTheModelsOutput)
             for (uint32_t port = 0; port < 3; ++port)
                 instance.connect(port, &controls[port]);
             instance.activate();
-            const std::string difference =
-                checkLayout(layout, kVariant.channels, s, false, [&](float** in, float** out, int frames) {
-                    for (uint32_t ch = 0; ch < static_cast<uint32_t>(kVariant.channels); ++ch) {
-                        instance.connect(kFirstInputPort + ch, in[ch]);
-                        instance.connect(firstOutput + ch, out[ch]);
-                    }
-                    instance.run(static_cast<uint32_t>(frames));
-                });
-            EXPECT_EQ(difference, "") << layout.name << ", leap " << s.leap << " polarize " << s.polarize
-                                      << " implode " << s.implode;
+            const std::string difference = checkLayout(layout, kVariant.channels, s, false,
+                                                       [&](float** in, float** out, int frames) {
+                                                           for (uint32_t ch = 0;
+                                                                ch < static_cast<uint32_t>(kVariant.channels); ++ch) {
+                                                               instance.connect(kFirstInputPort + ch, in[ch]);
+                                                               instance.connect(firstOutput + ch, out[ch]);
+                                                           }
+                                                           instance.run(static_cast<uint32_t>(frames));
+                                                       });
+            EXPECT_EQ(difference, "") << layout.name << ", leap " << s.leap << " polarize " << s.polarize << " implode "
+                                      << s.implode;
             instance.deactivate();
         }
 }

@@ -61,8 +61,9 @@ protected:
     {
         const Node p(uri(predicate));
         LilvNodes* values = lilv_plugin_get_value(plugin, p.get());
-        const std::string text =
-            values && lilv_nodes_size(values) == 1 ? lilv_node_as_string(lilv_nodes_get_first(values)) : "(none)";
+        const std::string text = values && lilv_nodes_size(values) == 1
+                                     ? lilv_node_as_string(lilv_nodes_get_first(values))
+                                     : "(none)";
         lilv_nodes_free(values);
         return text;
     }
@@ -76,8 +77,9 @@ protected:
     {
         const Node n(uri(property));
         LilvNodes* values = lilv_port_get_value(plugin, p, n.get());
-        const std::string text =
-            values && lilv_nodes_size(values) == 1 ? lilv_node_as_string(lilv_nodes_get_first(values)) : "(none)";
+        const std::string text = values && lilv_nodes_size(values) == 1
+                                     ? lilv_node_as_string(lilv_nodes_get_first(values))
+                                     : "(none)";
         lilv_nodes_free(values);
         return text;
     }
@@ -89,8 +91,8 @@ protected:
     std::set<std::string> features(LilvNodes* nodes) const
     {
         std::set<std::string> out;
-        LILV_FOREACH (nodes, i, nodes)
-            out.insert(lilv_node_as_uri(lilv_nodes_get(nodes, i)));
+        LILV_FOREACH(nodes, i, nodes)
+        out.insert(lilv_node_as_uri(lilv_nodes_get(nodes, i)));
         lilv_nodes_free(nodes);
         return out;
     }
@@ -129,20 +131,14 @@ TEST_P(DescriptionTest, PortsInTheirFixedOrder)
         const char* type;
         bool input;
     };
-    const Expected stereo[] = {{"leap", "leap", "ControlPort", true},
-                               {"polarize", "polarize", "ControlPort", true},
-                               {"implode", "implode", "ControlPort", true},
-                               {"in_1", "Left In", "AudioPort", true},
-                               {"in_2", "Right In", "AudioPort", true},
-                               {"out_1", "Left Out", "AudioPort", false},
-                               {"out_2", "Right Out", "AudioPort", false},
-                               {"enabled", "Enabled", "ControlPort", true}};
-    const Expected mono[] = {stereo[0],
-                             stereo[1],
-                             stereo[2],
-                             {"in_1", "In", "AudioPort", true},
-                             {"out_1", "Out", "AudioPort", false},
-                             stereo[7]};
+    const Expected stereo[] = {
+        {"leap", "leap", "ControlPort", true},       {"polarize", "polarize", "ControlPort", true},
+        {"implode", "implode", "ControlPort", true}, {"in_1", "Left In", "AudioPort", true},
+        {"in_2", "Right In", "AudioPort", true},     {"out_1", "Left Out", "AudioPort", false},
+        {"out_2", "Right Out", "AudioPort", false},  {"enabled", "Enabled", "ControlPort", true}};
+    const Expected mono[] = {
+        stereo[0], stereo[1], stereo[2], {"in_1", "In", "AudioPort", true}, {"out_1", "Out", "AudioPort", false},
+        stereo[7]};
     const bool isStereo = GetParam().channels == 2;
     const Expected* expected = isStereo ? stereo : mono;
     const uint32_t count = isStereo ? 8 : 6;
@@ -186,8 +182,10 @@ TEST_P(DescriptionTest, ControlRangesAndTheSwitches)
         bool toggled;
         const char* designation;
     };
-    for (const Expected& e : {Expected{"leap", 0.0f, false, ""}, {"polarize", 0.5f, false, ""},
-                              {"implode", 0.0f, true, ""}, {"enabled", 1.0f, true, "enabled"}}) {
+    for (const Expected& e : {Expected{"leap", 0.0f, false, ""},
+                              {"polarize", 0.5f, false, ""},
+                              {"implode", 0.0f, true, ""},
+                              {"enabled", 1.0f, true, "enabled"}}) {
         const LilvPort* p = port(e.symbol);
         ASSERT_NE(p, nullptr) << e.symbol;
         const Range r = rangeOf(plugin, p);
@@ -215,8 +213,10 @@ TEST_P(DescriptionTest, AudioPortsFormTheMainGroups)
         const char* group;
         const char* designation;
     };
-    const Expected stereoPorts[] = {{"in_1", "#in", "left"}, {"in_2", "#in", "right"},
-                                    {"out_1", "#out", "left"}, {"out_2", "#out", "right"}};
+    const Expected stereoPorts[] = {{"in_1", "#in", "left"},
+                                    {"in_2", "#in", "right"},
+                                    {"out_1", "#out", "left"},
+                                    {"out_2", "#out", "right"}};
     const Expected monoPorts[] = {{"in_1", "#in", "center"}, {"out_1", "#out", "center"}};
     for (const Expected& e : stereo ? std::vector<Expected>(std::begin(stereoPorts), std::end(stereoPorts))
                                     : std::vector<Expected>(std::begin(monoPorts), std::end(monoPorts))) {
@@ -313,10 +313,11 @@ TEST_P(DescriptionTest, ScalePointsSayWhatValuesMean)
     for (const auto& [symbol, labels] : expected) {
         LilvScalePoints* points = lilv_port_get_scale_points(plugin, port(symbol.c_str()));
         Labels got;
-        LILV_FOREACH (scale_points, i, points) {
+        LILV_FOREACH(scale_points, i, points)
+        {
             const LilvScalePoint* point = lilv_scale_points_get(points, i);
-            got[lilv_node_as_float(lilv_scale_point_get_value(point))] =
-                lilv_node_as_string(lilv_scale_point_get_label(point));
+            got[lilv_node_as_float(lilv_scale_point_get_value(point))] = lilv_node_as_string(
+                lilv_scale_point_get_label(point));
         }
         lilv_scale_points_free(points);
         EXPECT_EQ(got, labels) << symbol;
@@ -344,8 +345,8 @@ TEST_P(DescriptionTest, TheEditorIsAnX11UiThatHearsEveryControl)
         const Node p(uri(predicate));
         LilvNodes* found = lilv_world_find_nodes(world, subject.get(), p.get(), nullptr);
         std::set<std::string> out;
-        LILV_FOREACH (nodes, i, found)
-            out.insert(lilv_node_as_string(lilv_nodes_get(found, i)));
+        LILV_FOREACH(nodes, i, found)
+        out.insert(lilv_node_as_string(lilv_nodes_get(found, i)));
         lilv_nodes_free(found);
         return out;
     };
@@ -359,7 +360,8 @@ TEST_P(DescriptionTest, TheEditorIsAnX11UiThatHearsEveryControl)
         protocol(uri(ui("protocol")));
     LilvNodes* notes = lilv_world_find_nodes(world, subject.get(), notification.get(), nullptr);
     std::set<std::string> heard;
-    LILV_FOREACH (nodes, i, notes) {
+    LILV_FOREACH(nodes, i, notes)
+    {
         const LilvNode* note = lilv_nodes_get(notes, i);
         const Node of(lilv_world_get(world, note, plug.get(), nullptr));
         const Node control(lilv_world_get(world, note, symbol.get(), nullptr));

@@ -85,7 +85,8 @@ TEST_F(Lv2EntryTest, RandomBlocksMatchTheReferenceModel)
     r->instance().activate();
     int runs = 0;
     while (r->position < kFrames) {
-        const int n = std::min<int>(kFrames - r->position, rng() % 8 == 0 ? static_cast<int>(rng() % 2) : static_cast<int>(rng() % 4097));
+        const int n = std::min<int>(kFrames - r->position,
+                                    rng() % 8 == 0 ? static_cast<int>(rng() % 2) : static_cast<int>(rng() % 4097));
         if (rng() % 3 == 0) {
             r->controls[0] = unit(rng);
             r->controls[1] = rng() % 4 == 0 ? 1.0f : unit(rng);
@@ -134,15 +135,15 @@ TEST_F(Lv2EntryTest, WorkedExamplesFromTheFirstFrame)
         std::vector<float> output;
     };
     const Case cases[] = {
-        {0.0f, 0.5f, 0.0f, {0, 1, 0, 1, 0, 1}},         // the defaults: every other frame silenced
+        {0.0f, 0.5f, 0.0f, {0, 1, 0, 1, 0, 1}}, // the defaults: every other frame silenced
         {0.0f, 1.0f, 0.0f, {-1, 1, -1, 1, -1, 1}},
-        {0.06f, 1.0f, 0.0f, {-1, 1, 1, -1, 1, 1}},      // leap 2
-        {0.1f, 1.0f, 0.0f, {-1, 1, 1, 1, -1, 1}},       // leap 3
+        {0.06f, 1.0f, 0.0f, {-1, 1, 1, -1, 1, 1}}, // leap 2
+        {0.1f, 1.0f, 0.0f, {-1, 1, 1, 1, -1, 1}}, // leap 3
         {0.0f, 0.25f, 0.0f, {0.5f, 1, 0.5f, 1, 0.5f, 1}},
-        {0.0f, 0.0f, 0.0f, {1, 1, 1, 1, 1, 1}},         // gain +1: the pattern runs unheard
-        {0.0f, 1.0f, 1.0f, {0, 0, 0, 0, 0, 0}},         // fold of full scale
+        {0.0f, 0.0f, 0.0f, {1, 1, 1, 1, 1, 1}}, // gain +1: the pattern runs unheard
+        {0.0f, 1.0f, 1.0f, {0, 0, 0, 0, 0, 0}}, // fold of full scale
         {0.0f, 0.75f, 1.0f, {-0.5f, 0, -0.5f, 0, -0.5f, 0}},
-        {0.0f, 1.0f, 0.5f, {0, 0, 0, 0, 0, 0}},         // a switch: on above 0
+        {0.0f, 1.0f, 0.5f, {0, 0, 0, 0, 0, 0}}, // a switch: on above 0
         {0.0f, 1.0f, 0.3f, {0, 0, 0, 0, 0, 0}},
         {0.0f, 1.0f, 1e-30f, {0, 0, 0, 0, 0, 0}},
     };
@@ -240,16 +241,14 @@ TEST_F(Lv2EntryTest, ControlsBeyondTheirRangesGiveTheirNearestValue)
         std::vector<float> output;
     };
     const Case cases[] = {
-        {kNaN, 1.0f, 0.0f, {-1, 1, -1, 1, -1, 1}},     // leap NaN: the default, 0
-        {-1.0f, 1.0f, 0.0f, {-1, 1, -1, 1, -1, 1}},    // below 0: 0
-        {kInf, 1.0f, 0.0f, {-1, 1, 1, 1, 1, 1}},       // above 1: 1, 81 frames
-        {5.0f, -3.0f, 0.0f, {1, 1, 1, 1, 1, 1}},       // polarize below 0: gain +1
-        {0.0f, kNaN, 0.0f, {0, 1, 0, 1, 0, 1}},        // polarize NaN: the default, 0.5
-        {0.0f, -kInf, 0.0f, {1, 1, 1, 1, 1, 1}},
-        {0.0f, 3e38f, 0.0f, {-1, 1, -1, 1, -1, 1}},    // above 1: gain -1
-        {0.0f, 1.0f, kNaN, {-1, 1, -1, 1, -1, 1}},     // implode NaN: the default, off
-        {0.0f, 1.0f, -1.0f, {-1, 1, -1, 1, -1, 1}},
-        {0.0f, 1.0f, -0.0f, {-1, 1, -1, 1, -1, 1}},
+        {kNaN, 1.0f, 0.0f, {-1, 1, -1, 1, -1, 1}}, // leap NaN: the default, 0
+        {-1.0f, 1.0f, 0.0f, {-1, 1, -1, 1, -1, 1}}, // below 0: 0
+        {kInf, 1.0f, 0.0f, {-1, 1, 1, 1, 1, 1}}, // above 1: 1, 81 frames
+        {5.0f, -3.0f, 0.0f, {1, 1, 1, 1, 1, 1}}, // polarize below 0: gain +1
+        {0.0f, kNaN, 0.0f, {0, 1, 0, 1, 0, 1}}, // polarize NaN: the default, 0.5
+        {0.0f, -kInf, 0.0f, {1, 1, 1, 1, 1, 1}},    {0.0f, 3e38f, 0.0f, {-1, 1, -1, 1, -1, 1}}, // above 1: gain -1
+        {0.0f, 1.0f, kNaN, {-1, 1, -1, 1, -1, 1}}, // implode NaN: the default, off
+        {0.0f, 1.0f, -1.0f, {-1, 1, -1, 1, -1, 1}}, {0.0f, 1.0f, -0.0f, {-1, 1, -1, 1, -1, 1}},
         {0.0f, 1.0f, kInf, {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -317,11 +316,10 @@ TEST_F(Lv2EntryTest, OddControlValuesSoundAsTheValueTheyStandFor)
         float lv2, vst;
     };
     const Case cases[] = {
-        {0, kNaN, 0.0f},  {0, -kNaN, 0.0f},  {0, kInf, 1.0f},   {0, -kInf, 0.0f},   {0, -0.0f, 0.0f},
-        {0, -1.0f, 0.0f}, {0, 2.0f, 1.0f},   {0, 1e30f, 1.0f},  {0, 1e-40f, 1e-40f}, {1, kNaN, 0.5f},
-        {1, kInf, 1.0f},  {1, -kInf, 0.0f},  {1, -1.0f, 0.0f},  {1, 2.0f, 1.0f},     {1, 1e30f, 1.0f},
-        {2, kNaN, 0.0f},  {2, kInf, 1.0f},   {2, -kInf, 0.0f},  {2, -0.0f, 0.0f},    {2, 1e-40f, 1.0f},
-        {2, 0.3f, 1.0f},  {2, 0.5f, 1.0f},   {2, 2.0f, 1.0f},   {2, -1.0f, 0.0f},
+        {0, kNaN, 0.0f},  {0, -kNaN, 0.0f},  {0, kInf, 1.0f},     {0, -kInf, 0.0f}, {0, -0.0f, 0.0f}, {0, -1.0f, 0.0f},
+        {0, 2.0f, 1.0f},  {0, 1e30f, 1.0f},  {0, 1e-40f, 1e-40f}, {1, kNaN, 0.5f},  {1, kInf, 1.0f},  {1, -kInf, 0.0f},
+        {1, -1.0f, 0.0f}, {1, 2.0f, 1.0f},   {1, 1e30f, 1.0f},    {2, kNaN, 0.0f},  {2, kInf, 1.0f},  {2, -kInf, 0.0f},
+        {2, -0.0f, 0.0f}, {2, 1e-40f, 1.0f}, {2, 0.3f, 1.0f},     {2, 0.5f, 1.0f},  {2, 2.0f, 1.0f},  {2, -1.0f, 0.0f},
     };
     const std::vector<int> blocks{1, 700, 4096, 3, 2000};
     const Buffers input = noiseSignal(kVariant.channels, 6800, 3);
@@ -372,7 +370,7 @@ TEST_F(Lv2EntryTest, SwitchedOffEveryOutputIsItsInput)
             for (int ch = 0; ch < kVariant.channels; ++ch) {
                 const auto c = static_cast<size_t>(ch);
                 r->instance().connect(kFirstInputPort + static_cast<uint32_t>(ch), buffers[c].data());
-                float* out = layout == 1 ? buffers[c].data()
+                float* out = layout == 1   ? buffers[c].data()
                              : layout == 2 ? buffers[1 - c].data()
                              : ch == 0     ? spare.data()
                                            : spare2.data();

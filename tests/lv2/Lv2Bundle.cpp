@@ -25,7 +25,8 @@ Lv2Bundle::~Lv2Bundle()
 const LV2_Descriptor* Lv2Bundle::descriptor(uint32_t index) const { return entry ? entry(index) : nullptr; }
 
 Lv2Instance::Lv2Instance(const LV2_Descriptor* descriptor, double sampleRate, const std::string& bundlePath)
-    : d(descriptor), handle(nullptr)
+    : d(descriptor),
+      handle(nullptr)
 {
     static const LV2_Feature* const noFeatures[] = {nullptr};
     if (d)

@@ -5,7 +5,8 @@
 #include <sstream>
 
 Lv2Rig::Lv2Rig(const Lv2Bundle& bundle, const Lv2Variant& variant, ReferenceModel::Buffers input)
-    : in(std::move(input)), channels(variant.channels)
+    : in(std::move(input)),
+      channels(variant.channels)
 {
     out.assign(in.size(), std::vector<float>(in.empty() ? 0 : in[0].size(), kUntouched));
     plugin = std::make_unique<Lv2Instance>(bundle.descriptor(0), 48000.0, bundle.path());
@@ -30,7 +31,8 @@ void Lv2Rig::run(int frames)
 
 ReferenceModel::Buffers constantSignal(int channels, int frames, float value)
 {
-    return ReferenceModel::Buffers(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames), value));
+    return ReferenceModel::Buffers(static_cast<size_t>(channels),
+                                   std::vector<float>(static_cast<size_t>(frames), value));
 }
 
 ReferenceModel::Buffers noiseSignal(int channels, int frames, unsigned seed)

@@ -144,9 +144,8 @@ TEST_P(LinuxPlugin, TextsAndAnswersAreTheDlls)
     EXPECT_EQ(dispatch(effGetVendorVersion), 1010);
     EXPECT_EQ(dispatch(effGetVstVersion), 2200);
     const std::pair<const char*, VstIntPtr> canDo[] = {
-        {"plugAsChannelInsert", 1}, {"plugAsSend", 1},           {"mixDryWet", 1},
-        {"1in1out", 1},             {"1in2out", v.canDo1in2out}, {"2in2out", v.canDo1in2out},
-        {"receiveVstEvents", -1},   {"", -1},
+        {"plugAsChannelInsert", 1},  {"plugAsSend", 1},           {"mixDryWet", 1},         {"1in1out", 1},
+        {"1in2out", v.canDo1in2out}, {"2in2out", v.canDo1in2out}, {"receiveVstEvents", -1}, {"", -1},
     };
     for (const auto& [capability, answer] : canDo) {
         std::string buffer = capability;
@@ -172,8 +171,8 @@ TEST_P(LinuxPlugin, AudioIsTheReferenceModelsBitForBit)
         bool accumulate;
     };
     const Block blocks[] = {
-        {1, 0.0f, 0.5f, 0.0f, false},   {700, 0.06f, 1.0f, 0.0f, false}, {333, 1.0f, 0.8f, 0.0f, true},
-        {1024, 0.3f, 0.15f, 1.0f, false}, {999, 0.1f, 1.0f, 0.5f, true},  {2943, 0.77f, 0.0f, 0.7f, false},
+        {1, 0.0f, 0.5f, 0.0f, false},     {700, 0.06f, 1.0f, 0.0f, false}, {333, 1.0f, 0.8f, 0.0f, true},
+        {1024, 0.3f, 0.15f, 1.0f, false}, {999, 0.1f, 1.0f, 0.5f, true},   {2943, 0.77f, 0.0f, 0.7f, false},
     };
     ReferenceModel model;
     int done = 0;
@@ -220,9 +219,9 @@ TEST_P(LinuxPlugin, EveryBufferLayoutGivesTheModelsOutput)
                     checkLayout(layout, channels, s, accumulate, [&](float** in, float** out, int frames) {
                         (accumulate ? fresh->process : fresh->processReplacing)(fresh, in, out, frames);
                     });
-                EXPECT_EQ(difference, "") << layout.name << ", " << (accumulate ? "process" : "processReplacing")
-                                          << ", leap " << s.leap << " polarize " << s.polarize << " implode "
-                                          << s.implode;
+                EXPECT_EQ(difference, "")
+                    << layout.name << ", " << (accumulate ? "process" : "processReplacing") << ", leap " << s.leap
+                    << " polarize " << s.polarize << " implode " << s.implode;
                 fresh->dispatcher(fresh, effClose, 0, 0, nullptr, 0.0f);
             }
 }

@@ -124,8 +124,8 @@ int same(int argc, char** argv)
     if (!error.empty())
         return fail(error);
     if (a.channels != b.channels || a.sampleRate != b.sampleRate || a.frames() != b.frames() || !a.frames()) {
-        std::printf("different shapes: %d and %d channels, %d and %d Hz, %d and %d frames\n", a.channels,
-                    b.channels, a.sampleRate, b.sampleRate, a.frames(), b.frames());
+        std::printf("different shapes: %d and %d channels, %d and %d Hz, %d and %d frames\n", a.channels, b.channels,
+                    a.sampleRate, b.sampleRate, a.frames(), b.frames());
         return 1;
     }
     int differ = 0, first = -1;

@@ -76,8 +76,7 @@ TEST_P(PluginDll, AncientHostGetsNull)
 TEST_P(PluginDll, OnlyMainIsLookedUpOn32Bit)
 {
     const bool is64 = sizeof(void*) == 8;
-    EXPECT_EQ(GetProcAddress(module, "VSTPluginMain") != nullptr, is64)
-        << "64-bit builds also export the 2.4 name";
+    EXPECT_EQ(GetProcAddress(module, "VSTPluginMain") != nullptr, is64) << "64-bit builds also export the 2.4 name";
 }
 
 // A host that runs the FPU at 64-bit precision with exceptions unmasked must
@@ -106,7 +105,7 @@ TEST_P(PluginDll, ProcessesExactlyWhateverTheHostsFpuMode)
     for (const auto& s : settings) {
         for (int p = 0; p < 3; ++p)
             effect->setParameter(effect, p, s[p]);
-        model.leap = s[0] < 0 ? 0.0f : s[0];  // a negative leap means the shortest leap
+        model.leap = s[0] < 0 ? 0.0f : s[0]; // a negative leap means the shortest leap
         model.polarize = s[1];
         model.implode = s[2];
         std::vector<float*> ip, op;

@@ -19,7 +19,9 @@ struct EditorLog {
 class ProbeEditor : public AEffEditor {
 public:
     ProbeEditor(AudioEffect* effect, EditorLog& log, VstInt32 keyAnswer)
-        : AEffEditor(effect), log(log), keyAnswer(keyAnswer)
+        : AEffEditor(effect),
+          log(log),
+          keyAnswer(keyAnswer)
     {
         effect->setEditor(this);
     }
@@ -136,8 +138,8 @@ TEST_F(Dispatcher, WithoutEditorEveryEditorRequestIsZero)
     make(false);
     EXPECT_EQ(aeffect->flags & effFlagsHasEditor, 0);
     ERect* rect = nullptr;
-    for (VstInt32 opcode : {effEditGetRect, effEditOpen, effEditClose, effEditIdle, effEditKeyDown, effEditKeyUp,
-                            effSetEditKnobMode})
+    for (VstInt32 opcode :
+         {effEditGetRect, effEditOpen, effEditClose, effEditIdle, effEditKeyDown, effEditKeyUp, effSetEditKnobMode})
         EXPECT_EQ(call(opcode, 0, 0, &rect), 0) << opcode;
 }
 

@@ -149,8 +149,7 @@ TEST_F(Lv2UiTest, WithoutAParentThereIsNoUi)
     // An id that is no window: no UI, and no X error that would end the host.
     const LV2_Feature stray{LV2_UI__parent, reinterpret_cast<void*>(uintptr_t{0x7ffffff0})};
     const LV2_Feature* strayParent[] = {&stray, nullptr};
-    EXPECT_EQ(descriptor->instantiate(descriptor, kStereoUri, "/", Lv2Host::write, &host, &made, strayParent),
-              nullptr);
+    EXPECT_EQ(descriptor->instantiate(descriptor, kStereoUri, "/", Lv2Host::write, &host, &made, strayParent), nullptr);
     const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(x.parent())};
     const LV2_Feature* otherPlugin[] = {&parentFeature, nullptr};
     EXPECT_EQ(descriptor->instantiate(descriptor, "urn:another", "/", Lv2Host::write, &host, &made, otherPlugin),
@@ -330,7 +329,8 @@ VstIntPtr VSTCALLBACK vstHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntP
     if (opcode == audioMasterVersion)
         return 2400;
     if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit)
-        gHostCalls.push_back({opcode, opcode == audioMasterAutomate ? static_cast<VstInt32>(std::lround(opt * 1000)) : index});
+        gHostCalls.push_back(
+            {opcode, opcode == audioMasterAutomate ? static_cast<VstInt32>(std::lround(opt * 1000)) : index});
     return 0;
 }
 

@@ -44,7 +44,8 @@ std::vector<uint8_t> bmpFile(int width, int height, int bits, const std::vector<
     for (size_t i = 0; i < palette.size(); ++i)
         put32(54 + i * 4, palette[i]); // B, G, R, 0 as a little-endian 0x00RRGGBB
     for (int row = 0; row < height; ++row) {
-        const size_t line = static_cast<size_t>(pixelsAt) + static_cast<size_t>(stride) * (topDown ? row : height - 1 - row);
+        const size_t line = static_cast<size_t>(pixelsAt) +
+                            static_cast<size_t>(stride) * (topDown ? row : height - 1 - row);
         for (int x = 0; x < width; ++x) {
             const uint32_t v = rowsTopDown[row][x];
             if (bits == 24) {
@@ -60,10 +61,11 @@ std::vector<uint8_t> bmpFile(int width, int height, int bits, const std::vector<
 }
 
 // 3 x 2, 24 bits, bottom-up: each row needs 3 bytes of padding.
-const std::vector<uint8_t> kRgbPicture = bmpFile(3, 2, 24, {}, {{kRed, kWhite, kBlue}, {kGreen, kWhite, kBlack}}, false);
+const std::vector<uint8_t> kRgbPicture = bmpFile(3, 2, 24, {}, {{kRed, kWhite, kBlue}, {kGreen, kWhite, kBlack}},
+                                                 false);
 // 5 x 2, 4 bits with a palette, top-down.
-const std::vector<uint8_t> kPalettePicture =
-    bmpFile(5, 2, 4, {kBlack, kWhite, kRed}, {{2, 2, 1, 0, 2}, {1, 1, 1, 1, 1}}, true);
+const std::vector<uint8_t> kPalettePicture = bmpFile(5, 2, 4, {kBlack, kWhite, kRed},
+                                                     {{2, 2, 1, 0, 2}, {1, 1, 1, 1, 1}}, true);
 const std::vector<uint8_t> kTruncatedPicture(kRgbPicture.begin(), kRgbPicture.end() - 4);
 
 const EmbeddedPicture kPictures[] = {

@@ -57,14 +57,13 @@ void EditorRig::click(Point p, unsigned button)
 
 bool EditorRig::waitForEdits(size_t count)
 {
-    return connection.waitUntil([&] { return subject->log().size() >= count; }, [&] { subject->idle(); },
-                                kDeadlineMs);
+    return connection.waitUntil([&] { return subject->log().size() >= count; }, [&] { subject->idle(); }, kDeadlineMs);
 }
 
 bool EditorRig::waitForValues(int32_t index, size_t count)
 {
-    return connection.waitUntil([&] { return subject->log().values(index).size() >= count; },
-                                [&] { subject->idle(); }, kDeadlineMs);
+    return connection.waitUntil([&] { return subject->log().values(index).size() >= count; }, [&] { subject->idle(); },
+                                kDeadlineMs);
 }
 
 void EditorRig::settle()

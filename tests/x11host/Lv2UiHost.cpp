@@ -33,7 +33,9 @@ std::vector<float> lv2ControlDefaults(const std::string& bundleDir, const std::s
 
 Lv2UiHost::Lv2UiHost(const std::string& bundleDir, const std::string& uiBinary, const std::string& plugin,
                      const std::string& uiUri, uint32_t controls)
-    : bundle(bundleDir + "/"), pluginUri(plugin), values(lv2ControlDefaults(bundleDir, plugin, controls))
+    : bundle(bundleDir + "/"),
+      pluginUri(plugin),
+      values(lv2ControlDefaults(bundleDir, plugin, controls))
 {
     if (values.empty()) {
         error = bundleDir + ": no defaults for " + plugin + "'s controls in its description";

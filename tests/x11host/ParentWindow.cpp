@@ -11,7 +11,9 @@ int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 } // namespace
 
 ParentWindow::ParentWindow(const XConnection& x, int left, int top, int width, int height)
-    : display(x.get()), x0(left), y0(top)
+    : display(x.get()),
+      x0(left),
+      y0(top)
 {
     if (!display)
         return;
@@ -20,9 +22,9 @@ ParentWindow::ParentWindow(const XConnection& x, int left, int top, int width, i
     attributes.override_redirect = True;
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
     attributes.event_mask = StructureNotifyMask | SubstructureNotifyMask;
-    window = XCreateWindow(display, x.root(), left, top, static_cast<unsigned>(width),
-                           static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                           CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    window = XCreateWindow(display, x.root(), left, top, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                           CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask,
+                           &attributes);
     XStoreName(display, window, "fw-x11host");
     XMapRaised(display, window);
     XSync(display, False);

@@ -25,11 +25,12 @@ Pixels drawnText(Display* display, const Pixels& background, const std::string& 
     XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, w, h);
     XDestroyImage(image);
 
-    XftFont* font = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, style.family, XFT_PIXEL_SIZE,
-                                XftTypeDouble, style.pixelSize, nullptr);
+    XftFont* font = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, style.family, XFT_PIXEL_SIZE, XftTypeDouble,
+                                style.pixelSize, nullptr);
     XftDraw* draw = XftDrawCreate(display, pixmap, visual, DefaultColormap(display, screen));
     if (font && draw) {
-        XRenderColor rc{static_cast<unsigned short>(style.colour.r * 257), static_cast<unsigned short>(style.colour.g * 257),
+        XRenderColor rc{static_cast<unsigned short>(style.colour.r * 257),
+                        static_cast<unsigned short>(style.colour.g * 257),
                         static_cast<unsigned short>(style.colour.b * 257), 0xffff};
         XftColor colour{};
         XftColorAllocValue(display, visual, DefaultColormap(display, screen), &rc, &colour);
@@ -58,7 +59,8 @@ Pixels drawnText(Display* display, const Pixels& background, const std::string& 
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
             const unsigned long p = XGetPixel(result, x, y);
-            out.pixels.push_back(Rgb{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)});
+            out.pixels.push_back(
+                Rgb{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)});
         }
     XDestroyImage(result);
     return out;

@@ -17,4 +17,4 @@ struct TextStyle {
 
 // background with text centred in it on one line, as the server draws it.
 Pixels drawnText(Display* display, const Pixels& background, const std::string& text,
-                  const TextStyle& style = TextStyle{});
+                 const TextStyle& style = TextStyle{});

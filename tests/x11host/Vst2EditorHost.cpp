@@ -57,8 +57,8 @@ VstIntPtr Vst2EditorHost::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr va
     return plugin->dispatcher(plugin, opcode, index, value, ptr, 0.0f);
 }
 
-VstIntPtr VSTCALLBACK Vst2EditorHost::callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr,
-                                               void*, float opt)
+VstIntPtr VSTCALLBACK Vst2EditorHost::callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr, void*,
+                                               float opt)
 {
     Vst2EditorHost* self = effect && effect->resvd1 ? reinterpret_cast<Vst2EditorHost*>(effect->resvd1) : current;
     switch (opcode) {

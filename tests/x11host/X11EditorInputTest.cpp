@@ -10,7 +10,6 @@
 #include "EditorRig.h"
 #include "Subjects.h"
 
-
 #include <cmath>
 #include <iterator>
 
@@ -36,7 +35,8 @@ std::string nearDifference(const std::vector<float>& got, const std::vector<floa
         out = "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size()) + "; ";
     for (size_t i = 0; i < got.size() && i < want.size(); ++i)
         if (std::fabs(got[i] - want[i]) > 1e-6)
-            out += "value " + std::to_string(i) + " is " + std::to_string(got[i]) + " not " + std::to_string(want[i]) + "; ";
+            out += "value " + std::to_string(i) + " is " + std::to_string(got[i]) + " not " + std::to_string(want[i]) +
+                   "; ";
     return out;
 }
 

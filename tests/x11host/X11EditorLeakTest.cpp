@@ -8,7 +8,6 @@
 #include "ServerResources.h"
 #include "Subjects.h"
 
-
 #include <dlfcn.h>
 #include <malloc.h>
 
@@ -55,9 +54,8 @@ TEST_P(X11EditorLeaks, TwoHundredOpensAndClosesGiveEverythingBack)
     EXPECT_EQ(before.growthTo(after), "") << kCycles << " cycles";
     EXPECT_EQ(after.clients, before.clients);
     EXPECT_LE(after.total, before.total);
-    std::printf("%s: X clients %d -> %d, resources %ld -> %ld, heap in use %zu -> %zu bytes\n",
-                GetParam().name.c_str(), before.clients, after.clients, before.total, after.total, heapBefore,
-                heapAfter);
+    std::printf("%s: X clients %d -> %d, resources %ld -> %ld, heap in use %zu -> %zu bytes\n", GetParam().name.c_str(),
+                before.clients, after.clients, before.total, after.total, heapBefore, heapAfter);
     if (kHeapCounted) {
         EXPECT_LE(static_cast<long>(heapAfter) - static_cast<long>(heapBefore), kHeapSlack);
     }

@@ -29,8 +29,7 @@ void XConnection::drain() const
     }
 }
 
-bool XConnection::waitUntil(const std::function<bool()>& done, const std::function<void()>& step,
-                            int deadlineMs) const
+bool XConnection::waitUntil(const std::function<bool()>& done, const std::function<void()>& step, int deadlineMs) const
 {
     const long long end = nowMs() + deadlineMs;
     for (;;) {

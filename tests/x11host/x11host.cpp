@@ -81,7 +81,8 @@ int shot(int argc, char** argv)
             rig.editor().hostSets(index, v);
         else if (option == "--click" && point(value, a))
             rig.click(a);
-        else if (option == "--drag" && std::strchr(value, ':') && point(value, a) && point(std::strchr(value, ':') + 1, b))
+        else if (option == "--drag" && std::strchr(value, ':') && point(value, a) &&
+                 point(std::strchr(value, ':') + 1, b))
             drag(rig, a, b);
         else
             return usage();
@@ -135,7 +136,9 @@ int compare(int argc, char** argv)
         const std::string inside = difference(linux.crop(d.area), expected);
         const bool inked = !difference(expected, background.crop(d.area)).empty();
         std::printf("%s display \"%s\": %s\n", inside.empty() && inked ? "same" : "DIFFERENT", d.text,
-                    !inked ? "the model drew no text" : inside.empty() ? "every pixel" : inside.c_str());
+                    !inked           ? "the model drew no text"
+                    : inside.empty() ? "every pixel"
+                                     : inside.c_str());
         status |= inside.empty() && inked ? 0 : 1;
     }
     return status;

@@ -24,8 +24,7 @@ struct Command {
 
 inline constexpr Command kCommands[] = {
     {"info", "info PLUGIN.dll", runInfo},
-    {"render",
-     "render PLUGIN.dll IN.wav OUT.wav [--param INDEX|NAME=VALUE]... [--block N] [--accumulate] [--log FILE]",
+    {"render", "render PLUGIN.dll IN.wav OUT.wav [--param INDEX|NAME=VALUE]... [--block N] [--accumulate] [--log FILE]",
      runRender},
     {"validate", "validate PLUGIN.dll [--seed N] [--quick] [--check NAME]... [--timeout SECONDS]", runValidate},
     {"editor",

@@ -19,17 +19,22 @@ struct FlagName {
 };
 
 constexpr FlagName kFlagNames[] = {
-    {effFlagsHasEditor, "HasEditor"},        {effFlagsHasClip, "HasClip"},
-    {effFlagsHasVu, "HasVu"},                {effFlagsCanMono, "CanMono"},
-    {effFlagsCanReplacing, "CanReplacing"},  {effFlagsProgramChunks, "ProgramChunks"},
-    {effFlagsIsSynth, "IsSynth"},            {effFlagsNoSoundInStop, "NoSoundInStop"},
-    {effFlagsExtIsAsync, "ExtIsAsync"},      {effFlagsExtHasBuffer, "ExtHasBuffer"},
+    {effFlagsHasEditor, "HasEditor"},
+    {effFlagsHasClip, "HasClip"},
+    {effFlagsHasVu, "HasVu"},
+    {effFlagsCanMono, "CanMono"},
+    {effFlagsCanReplacing, "CanReplacing"},
+    {effFlagsProgramChunks, "ProgramChunks"},
+    {effFlagsIsSynth, "IsSynth"},
+    {effFlagsNoSoundInStop, "NoSoundInStop"},
+    {effFlagsExtIsAsync, "ExtIsAsync"},
+    {effFlagsExtHasBuffer, "ExtHasBuffer"},
     {effFlagsCanDoubleReplacing, "CanDoubleReplacing"},
 };
 
-constexpr const char* kCategories[] = {"unknown",  "effect",      "synth",       "analysis",
-                                       "mastering", "spacializer", "room fx",     "surround fx",
-                                       "restoration", "offline process", "shell", "generator"};
+constexpr const char* kCategories[] = {"unknown",     "effect",          "synth",   "analysis",
+                                       "mastering",   "spacializer",     "room fx", "surround fx",
+                                       "restoration", "offline process", "shell",   "generator"};
 
 // Texts in quotes with unprintable bytes escaped, so padding and junk both show.
 std::string quoted(const std::string& text)
@@ -149,7 +154,9 @@ void printCanDo(const PluginInstance& plugin)
         std::strcpy(text, capability);
         const VstIntPtr answer = plugin.dispatch(effCanDo, 0, 0, text);
         std::printf("  %-24s%ld (%s)\n", capability, static_cast<long>(answer),
-                    answer > 0 ? "yes" : answer < 0 ? "no" : "don't know");
+                    answer > 0   ? "yes"
+                    : answer < 0 ? "no"
+                                 : "don't know");
     }
 }
 

@@ -45,8 +45,8 @@ bool ParameterArguments::parse(const Arguments& parsed, std::string& error)
     for (const std::string& text : parsed.values("--param")) {
         const size_t equals = text.find('=');
         Given entry{text, trimmed(text.substr(0, equals == std::string::npos ? 0 : equals))};
-        const bool keyOk = !entry.key.empty() && (!isIndex(entry.key) ||
-                                                  Arguments::parseInteger(entry.key, 0, 0x7FFFFFFF, entry.index));
+        const bool keyOk = !entry.key.empty() &&
+                           (!isIndex(entry.key) || Arguments::parseInteger(entry.key, 0, 0x7FFFFFFF, entry.index));
         if (equals == std::string::npos || !keyOk || !Arguments::parseFloat(text.substr(equals + 1), entry.value)) {
             error = "--param takes INDEX=VALUE or NAME=VALUE, e.g. 1=0.25; got '" + text + "'";
             return false;
@@ -60,8 +60,7 @@ bool ParameterArguments::parse(const Arguments& parsed, std::string& error)
     return true;
 }
 
-int ParameterArguments::resolve(const char* command, const PluginInstance& plugin,
-                                std::vector<Setting>& settings) const
+int ParameterArguments::resolve(const char* command, const PluginInstance& plugin, std::vector<Setting>& settings) const
 {
     const VstInt32 count = plugin.effect()->numParams;
     for (const Given& entry : given) {
@@ -78,8 +77,9 @@ int ParameterArguments::resolve(const char* command, const PluginInstance& plugi
             continue;
         }
         const std::string problem = found.empty() ? "no parameter is named '" : "several parameters are named '";
-        return reportUsage(command, "--param " + entry.text + ": " + problem + entry.key + "'" +
-                                        (count > 0 ? " (its parameters: " + names + ")" : ", " + parameterCount(count)));
+        return reportUsage(command,
+                           "--param " + entry.text + ": " + problem + entry.key + "'" +
+                               (count > 0 ? " (its parameters: " + names + ")" : ", " + parameterCount(count)));
     }
     return kExitOk;
 }

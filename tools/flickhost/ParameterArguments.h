@@ -25,7 +25,7 @@ public:
 private:
     struct Given {
         std::string text; // as typed, for messages
-        std::string key;  // the index's digits or the trimmed name
+        std::string key; // the index's digits or the trimmed name
         long long index = -1; // -1 for a name
         float value = 0.0f;
     };

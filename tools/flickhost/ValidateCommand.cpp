@@ -33,8 +33,8 @@ int runValidate(const CommandArgs& args)
     }
     for (const std::string& name : parsed.values("--check")) {
         if (!Validator::isCheck(name))
-            return reportUsage(kCommand, "no check is called '" + name + "' (the checks: " + Validator::checkNames() +
-                                             ")");
+            return reportUsage(kCommand,
+                               "no check is called '" + name + "' (the checks: " + Validator::checkNames() + ")");
         options.only.push_back(name);
     }
     if (parsed.has("--run-check"))

@@ -4,7 +4,11 @@
 #include "gui/Frame.h"
 
 FlickwiseUi::FlickwiseUi(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch)
-    : write(write), controller(controller), touch(touch), values{}, editor(nullptr, this)
+    : write(write),
+      controller(controller),
+      touch(touch),
+      values{},
+      editor(nullptr, this)
 {
     // Until the host sends the ports' values, the description's defaults.
     for (const ParameterInfo& info : kParameters)

@@ -83,8 +83,8 @@ VstIntPtr TestPlugin::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     return host ? host(&effect, opcode, index, value, nullptr, opt) : 0;
 }
 
-VstIntPtr VSTCALLBACK TestPlugin::dispatchEntry(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                                void* ptr, float opt)
+VstIntPtr VSTCALLBACK TestPlugin::dispatchEntry(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                                float opt)
 {
     TestPlugin* plugin = self(e);
     if (!plugin)

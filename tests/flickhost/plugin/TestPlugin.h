@@ -29,8 +29,8 @@ public:
 
 private:
     static TestPlugin* self(AEffect* effect) { return effect ? static_cast<TestPlugin*>(effect->object) : nullptr; }
-    static VstIntPtr VSTCALLBACK dispatchEntry(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                               void* ptr, float opt);
+    static VstIntPtr VSTCALLBACK dispatchEntry(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                               float opt);
     static void VSTCALLBACK processEntry(AEffect* e, float** inputs, float** outputs, VstInt32 frames);
     static void VSTCALLBACK replacingEntry(AEffect* e, float** inputs, float** outputs, VstInt32 frames);
     static void VSTCALLBACK setParameterEntry(AEffect* e, VstInt32 index, float value);

@@ -33,8 +33,8 @@ public:
         XSetWindowAttributes a{};
         a.background_pixel = 0x336699;
         a.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask;
-        window = XCreateWindow(display, parent, 0, 0, kWidth, kHeight, 0, CopyFromParent, InputOutput,
-                               CopyFromParent, CWBackPixel | CWEventMask, &a);
+        window = XCreateWindow(display, parent, 0, 0, kWidth, kHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWBackPixel | CWEventMask, &a);
         XMapWindow(display, window);
         XSync(display, False);
     }
@@ -99,7 +99,10 @@ struct Lv2Probe : Sink {
         if (touch)
             touch->touch(touch->handle, static_cast<uint32_t>(index), true);
     }
-    void set(int index, float value) override { write(controller, static_cast<uint32_t>(index), sizeof value, 0, &value); }
+    void set(int index, float value) override
+    {
+        write(controller, static_cast<uint32_t>(index), sizeof value, 0, &value);
+    }
     void end(int index) override
     {
         if (touch)

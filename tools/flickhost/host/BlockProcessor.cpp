@@ -1,7 +1,8 @@
 #include "BlockProcessor.h"
 
 BlockProcessor::BlockProcessor(const PluginInstance& plugin)
-    : plugin(plugin), floats(plugin.effect()->numInputs, plugin.effect()->numOutputs, kCapacity),
+    : plugin(plugin),
+      floats(plugin.effect()->numInputs, plugin.effect()->numOutputs, kCapacity),
       doubles(plugin.effect()->numInputs, plugin.effect()->numOutputs, kCapacity)
 {
     const AEffect& effect = *plugin.effect();

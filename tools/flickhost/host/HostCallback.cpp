@@ -15,8 +15,7 @@ std::atomic<long> counts[audioMasterEndEdit + 1];
 constexpr const char* kHostCanDo[] = {"startStopProcess"};
 
 // The vendor and product texts, into the plug-in's buffer of the interface's length.
-template <size_t Size>
-void copyText(void* ptr, const char (&text)[Size])
+template <size_t Size> void copyText(void* ptr, const char (&text)[Size])
 {
     static_assert(Size <= kVstMaxVendorStrLen + 1 && Size <= kVstMaxProductStrLen + 1, "within the buffer");
     if (ptr)

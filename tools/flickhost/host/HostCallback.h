@@ -12,8 +12,8 @@
 
 class HostCallback {
 public:
-    static VstIntPtr VSTCALLBACK callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                          void* ptr, float opt);
+    static VstIntPtr VSTCALLBACK callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                          float opt);
 
     static void setSampleRate(float sampleRate);
     static void setBlockSize(VstInt32 blockSize);

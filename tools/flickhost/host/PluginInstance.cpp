@@ -13,8 +13,7 @@ std::unique_ptr<PluginInstance> PluginInstance::create(const PluginModule& modul
     }
     if (effect->magic != kEffectMagic) {
         char text[160];
-        std::snprintf(text, sizeof text,
-                      ": not a VST 2 plug-in (%s returned a record with magic 0x%08lX, not 'VstP')",
+        std::snprintf(text, sizeof text, ": not a VST 2 plug-in (%s returned a record with magic 0x%08lX, not 'VstP')",
                       module.entryName(), static_cast<unsigned long>(static_cast<uint32_t>(effect->magic)));
         error = module.path() + text;
         return nullptr; // An unknown record is never touched again.

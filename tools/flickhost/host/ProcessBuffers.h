@@ -12,15 +12,17 @@
 #include <string>
 #include <vector>
 
-template <typename Sample>
-class ProcessBuffers {
+template <typename Sample> class ProcessBuffers {
 public:
     static constexpr int kGuard = 16;
 
     ProcessBuffers(int inputs, int outputs, int capacity)
-        : capacity(capacity), in(static_cast<size_t>(inputs), std::vector<Sample>(stride())),
-          out(static_cast<size_t>(outputs), std::vector<Sample>(stride())), inCopy(in),
-          inPointers(in.size() + 1, nullptr), outPointers(out.size() + 1, nullptr)
+        : capacity(capacity),
+          in(static_cast<size_t>(inputs), std::vector<Sample>(stride())),
+          out(static_cast<size_t>(outputs), std::vector<Sample>(stride())),
+          inCopy(in),
+          inPointers(in.size() + 1, nullptr),
+          outPointers(out.size() + 1, nullptr)
     {
     }
 
@@ -70,8 +72,7 @@ public:
                 }
             }
             if (!guardIntact(samples)) {
-                std::snprintf(text, sizeof text, "wrote output %zu past the end of a %d-frame block", ch,
-                              blockFrames);
+                std::snprintf(text, sizeof text, "wrote output %zu past the end of a %d-frame block", ch, blockFrames);
                 return text;
             }
         }

@@ -27,10 +27,7 @@ bool identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
     return known;
 }
 
-std::string temporaryFor(const std::string& path)
-{
-    return path + ".partial-" + std::to_string(GetCurrentProcessId());
-}
+std::string temporaryFor(const std::string& path) { return path + ".partial-" + std::to_string(GetCurrentProcessId()); }
 
 bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {

@@ -15,8 +15,7 @@
 class OutputFiles {
 public:
     // what: how the message names the path ("OUT", "--log"). False with a reason.
-    bool claim(const std::string& path, const char* what, const std::vector<std::string>& inputs,
-               std::string& error);
+    bool claim(const std::string& path, const char* what, const std::vector<std::string>& inputs, std::string& error);
     void keep(const std::string& path, std::vector<uint8_t> bytes);
     bool commit(std::string& error);
 

@@ -106,7 +106,8 @@ float sampleAt(const uint8_t* p, const Format& format)
     if (format.bits == 16)
         return static_cast<float>(static_cast<int16_t>(u16(p))) / 32768.0f;
     const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                               static_cast<uint32_t>(p[2]) << 24) >> 8;
+                                               static_cast<uint32_t>(p[2]) << 24) >>
+                          8;
     return static_cast<float>(value) / 8388608.0f;
 }
 

@@ -8,8 +8,7 @@ namespace {
 enum class HeapCall { allocation, release };
 
 struct Heap;
-template <int Id>
-using Original = ImportOriginal<Heap, Id>;
+template <int Id> using Original = ImportOriginal<Heap, Id>;
 
 std::atomic<bool> active{false};
 std::atomic<DWORD> armedThread{0};
@@ -27,28 +26,24 @@ void note(int id, HeapCall kind)
     firstHook.compare_exchange_strong(none, id);
 }
 
-template <int Id, HeapCall Kind, typename R, typename... A>
-R __cdecl crtHook(A... args)
+template <int Id, HeapCall Kind, typename R, typename... A> R __cdecl crtHook(A... args)
 {
     note(Id, Kind);
     return reinterpret_cast<R(__cdecl*)(A...)>(Original<Id>::pointer)(args...);
 }
 
-template <int Id, HeapCall Kind, typename R, typename... A>
-R WINAPI apiHook(A... args)
+template <int Id, HeapCall Kind, typename R, typename... A> R WINAPI apiHook(A... args)
 {
     note(Id, Kind);
     return reinterpret_cast<R(WINAPI*)(A...)>(Original<Id>::pointer)(args...);
 }
 
-template <int Id, HeapCall Kind, typename R, typename... A>
-ImportHook crt(const char* name)
+template <int Id, HeapCall Kind, typename R, typename... A> ImportHook crt(const char* name)
 {
     return {name, reinterpret_cast<void*>(&crtHook<Id, Kind, R, A...>), &Original<Id>::pointer};
 }
 
-template <int Id, HeapCall Kind, typename R, typename... A>
-ImportHook api(const char* name)
+template <int Id, HeapCall Kind, typename R, typename... A> ImportHook api(const char* name)
 {
     return {name, reinterpret_cast<void*>(&apiHook<Id, Kind, R, A...>), &Original<Id>::pointer};
 }

@@ -11,8 +11,7 @@ namespace {
 enum class Resource { gdiObject, windowDc };
 
 struct Gui;
-template <int Id>
-using Original = ImportOriginal<Gui, Id>;
+template <int Id> using Original = ImportOriginal<Gui, Id>;
 
 std::atomic<bool> active{false};
 std::mutex lock;
@@ -31,14 +30,12 @@ void untrack(Resource kind, void* handle)
     (kind == Resource::gdiObject ? liveObjects : liveDcs).erase(handle);
 }
 
-template <int Id, typename R, typename... A>
-R callOriginal(A... args)
+template <int Id, typename R, typename... A> R callOriginal(A... args)
 {
     return reinterpret_cast<R(WINAPI*)(A...)>(Original<Id>::pointer)(args...);
 }
 
-template <int Id, Resource Kind, typename R, typename... A>
-R WINAPI createHook(A... args)
+template <int Id, Resource Kind, typename R, typename... A> R WINAPI createHook(A... args)
 {
     const R result = callOriginal<Id, R, A...>(args...);
     if (result)
@@ -47,8 +44,7 @@ R WINAPI createHook(A... args)
 }
 
 // The hooks that do more than note what they made, as a call for any id.
-template <int Id>
-struct DeleteHook {
+template <int Id> struct DeleteHook {
     static BOOL WINAPI call(HGDIOBJ object)
     {
         const BOOL deleted = callOriginal<Id, BOOL, HGDIOBJ>(object);
@@ -58,8 +54,7 @@ struct DeleteHook {
     }
 };
 
-template <int Id>
-struct ReleaseDcHook {
+template <int Id> struct ReleaseDcHook {
     static int WINAPI call(HWND window, HDC dc)
     {
         const int released = callOriginal<Id, int, HWND, HDC>(window, dc);
@@ -70,14 +65,12 @@ struct ReleaseDcHook {
 };
 
 // LoadImage and CopyImage make GDI objects only for bitmaps, and shared images are never deleted.
-template <typename Name>
-struct LoadImageHook {
-    template <int Id>
-    struct With {
+template <typename Name> struct LoadImageHook {
+    template <int Id> struct With {
         static HANDLE WINAPI call(HINSTANCE instance, Name name, UINT type, int cx, int cy, UINT flags)
         {
-            const HANDLE image =
-                callOriginal<Id, HANDLE, HINSTANCE, Name, UINT, int, int, UINT>(instance, name, type, cx, cy, flags);
+            const HANDLE image = callOriginal<Id, HANDLE, HINSTANCE, Name, UINT, int, int, UINT>(instance, name, type,
+                                                                                                 cx, cy, flags);
             if (image && type == IMAGE_BITMAP && !(flags & LR_SHARED))
                 track(Resource::gdiObject, image);
             return image;
@@ -85,8 +78,7 @@ struct LoadImageHook {
     };
 };
 
-template <int Id>
-struct CopyImageHook {
+template <int Id> struct CopyImageHook {
     static HANDLE WINAPI call(HANDLE source, UINT type, int cx, int cy, UINT flags)
     {
         const HANDLE image = callOriginal<Id, HANDLE, HANDLE, UINT, int, int, UINT>(source, type, cx, cy, flags);
@@ -96,14 +88,12 @@ struct CopyImageHook {
     }
 };
 
-template <int Id, Resource Kind, typename R, typename... A>
-ImportHook maker(const char* name)
+template <int Id, Resource Kind, typename R, typename... A> ImportHook maker(const char* name)
 {
     return {name, reinterpret_cast<void*>(&createHook<Id, Kind, R, A...>), &Original<Id>::pointer};
 }
 
-template <int Id, template <int> class Hook>
-ImportHook special(const char* name)
+template <int Id, template <int> class Hook> ImportHook special(const char* name)
 {
     return {name, reinterpret_cast<void*>(&Hook<Id>::call), &Original<Id>::pointer};
 }
@@ -133,10 +123,10 @@ const ImportHook kHooks[] = {
     MAKE("CreatePatternBrush", G, HBRUSH, HBITMAP),
     MAKE("CreateBrushIndirect", G, HBRUSH, const LOGBRUSH*),
     MAKE("CreateDIBPatternBrushPt", G, HBRUSH, const void*, UINT),
-    MAKE("CreateFontA", G, HFONT, int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
-         DWORD, LPCSTR),
-    MAKE("CreateFontW", G, HFONT, int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
-         DWORD, LPCWSTR),
+    MAKE("CreateFontA", G, HFONT, int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+         LPCSTR),
+    MAKE("CreateFontW", G, HFONT, int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+         LPCWSTR),
     MAKE("CreateFontIndirectA", G, HFONT, const LOGFONTA*),
     MAKE("CreateFontIndirectW", G, HFONT, const LOGFONTW*),
     MAKE("CreateRectRgn", G, HRGN, int, int, int, int),

@@ -18,7 +18,7 @@
 class GuiResourceCounter {
 public:
     struct Counts {
-        long gdiObjects = -1;  // GetGuiResources, or -1 where unavailable
+        long gdiObjects = -1; // GetGuiResources, or -1 where unavailable
         long userObjects = -1; // likewise
         long pluginGdiObjects = 0;
         long pluginDcs = 0;

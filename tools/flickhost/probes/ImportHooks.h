@@ -17,8 +17,7 @@ struct ImportHook {
 };
 
 // Tag keeps each table's slots apart; Id is the hook's place in its table.
-template <typename Tag, int Id>
-struct ImportOriginal {
+template <typename Tag, int Id> struct ImportOriginal {
     static inline void* pointer = nullptr;
 };
 

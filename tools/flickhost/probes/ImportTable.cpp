@@ -27,8 +27,8 @@ std::vector<ImportTable::Slot> ImportTable::slotsOf(HMODULE module)
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
                 continue;
             const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            slots.push_back({library, reinterpret_cast<const char*>(byName->Name),
-                             reinterpret_cast<void**>(&table->u1.Function)});
+            slots.push_back(
+                {library, reinterpret_cast<const char*>(byName->Name), reinterpret_cast<void**>(&table->u1.Function)});
         }
     }
     return slots;

@@ -76,8 +76,8 @@ std::string close(const PluginInstance& plugin, const HostWindow& window, const 
     HostWindow::pump();
     const long left = window.descendants();
     if (left > 0)
-        return std::to_string(left) + " window" + (left == 1 ? "" : "s") + " left in the host window after effEditClose (" +
-               when + ")";
+        return std::to_string(left) + " window" + (left == 1 ? "" : "s") +
+               " left in the host window after effEditClose (" + when + ")";
     return "";
 }
 
@@ -144,8 +144,8 @@ std::string locales()
 {
     using SetLocale = char*(__cdecl*)(int, const char*);
     std::string text;
-    for (const char* runtime : {"msvcrt.dll", "ucrtbase.dll", "msvcr120.dll", "msvcr110.dll", "msvcr100.dll",
-                                "msvcr90.dll", "msvcr80.dll"}) {
+    for (const char* runtime :
+         {"msvcrt.dll", "ucrtbase.dll", "msvcr120.dll", "msvcr110.dll", "msvcr100.dll", "msvcr90.dll", "msvcr80.dll"}) {
         HMODULE module = GetModuleHandleA(runtime);
         const auto setLocale = module ? reinterpret_cast<SetLocale>(
                                             reinterpret_cast<void*>(GetProcAddress(module, "setlocale")))
@@ -160,10 +160,7 @@ std::string locales()
     return text + ", 0.5 prints as '" + number + "'";
 }
 
-std::string describeCount(long before, long after)
-{
-    return std::to_string(before) + " -> " + std::to_string(after);
-}
+std::string describeCount(long before, long after) { return std::to_string(before) + " -> " + std::to_string(after); }
 
 } // namespace
 

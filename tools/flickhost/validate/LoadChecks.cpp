@@ -127,7 +127,8 @@ CheckOutcome checkEntry(const CheckContext& context)
         return CheckOutcome::fail(faults.front());
     char text[200];
     const uint32_t id = static_cast<uint32_t>(e.uniqueID);
-    std::snprintf(text, sizeof text, "%s gives '%c%c%c%c': %ld parameter(s), %ld program(s), %ld in / %ld out, flags %ld%s",
+    std::snprintf(text, sizeof text,
+                  "%s gives '%c%c%c%c': %ld parameter(s), %ld program(s), %ld in / %ld out, flags %ld%s",
                   subject.module().entryName(), static_cast<int>(id >> 24 & 0xFF), static_cast<int>(id >> 16 & 0xFF),
                   static_cast<int>(id >> 8 & 0xFF), static_cast<int>(id & 0xFF), static_cast<long>(e.numParams),
                   static_cast<long>(e.numPrograms), static_cast<long>(e.numInputs), static_cast<long>(e.numOutputs),
@@ -155,7 +156,8 @@ CheckOutcome checkLoadCold(const CheckContext& context)
         if (!change.empty())
             return CheckOutcome::fail("load " + std::to_string(round) + ": " + change);
     }
-    std::string text = std::to_string(rounds) + " loads and unloads of the module: the same record and answers each time";
+    std::string text = std::to_string(rounds) +
+                       " loads and unloads of the module: the same record and answers each time";
     if (stayedLoaded)
         text += " (the module stayed in memory after FreeLibrary " + std::to_string(stayedLoaded) + " times)";
     return CheckOutcome::pass(text);

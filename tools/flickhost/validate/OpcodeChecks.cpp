@@ -33,12 +33,12 @@ constexpr size_t textBuffer(VstInt32 limit) { return static_cast<size_t>(limit) 
 
 // What a request does with its buffer.
 enum class Use {
-    none,       // nothing: the plug-in must not write
-    textOut,    // writes a zero-terminated text of at most limit bytes
-    recordOut,  // fills a record of limit bytes
+    none, // nothing: the plug-in must not write
+    textOut, // writes a zero-terminated text of at most limit bytes
+    recordOut, // fills a record of limit bytes
     pointerOut, // stores one pointer
-    input,      // reads what the host passed: the plug-in must not write
-    any,        // reads and writes a record of its own kind: only the page guard applies
+    input, // reads what the host passed: the plug-in must not write
+    any, // reads and writes a record of its own kind: only the page guard applies
 };
 
 enum class Index { none, parameter, program, input, output };
@@ -205,8 +205,7 @@ CheckOutcome checkOpcodesBuffer(const CheckContext& context)
             GuardedBuffer buffer(4096), second(4096);
             buffer.fill(markerFor(request.use));
             second.fill(markerFor(request.use));
-            const VstIntPtr value =
-                request.valueIsBuffer ? reinterpret_cast<VstIntPtr>(second.data()) : request.value;
+            const VstIntPtr value = request.valueIsBuffer ? reinterpret_cast<VstIntPtr>(second.data()) : request.value;
             CrashGuard::setContext("%s (%ld), index %ld, guarded buffer", opcodeName(opcode).c_str(),
                                    static_cast<long>(opcode), static_cast<long>(index));
             plugin->dispatch(opcode, index, value, buffer.data(), request.opt);

@@ -21,8 +21,10 @@ constexpr size_t kParameterTextLimit = kVstMaxParamStrLen + 1; // and the termin
 std::vector<float> fuzzValues(std::mt19937& random, int randomCount)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    std::vector<float> values = {0.0f, 1.0f, 0.5f, -0.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf,
-                                 -1.0f, -0.5f, 2.0f, 1e30f, -1e30f, 1e-40f, FLT_MAX, -FLT_MAX, 1.0000001f};
+    std::vector<float> values = {0.0f,      1.0f,   0.5f,   -0.0f,   std::numeric_limits<float>::quiet_NaN(),
+                                 inf,       -inf,   -1.0f,  -0.5f,   2.0f,
+                                 1e30f,     -1e30f, 1e-40f, FLT_MAX, -FLT_MAX,
+                                 1.0000001f};
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::uniform_real_distribution<float> wide(-1000.0f, 1000.0f);
     for (int i = 0; i < randomCount; ++i)
@@ -162,8 +164,8 @@ CheckOutcome checkParameterRoundTrip(const CheckContext& context)
                 fromChunk->dispatch(effSetChunk, 0, size, const_cast<char*>(chunk.data()));
                 const std::string chunkChange = firstDifference(saved, CheckSubject::parameterState(*fromChunk));
                 if (!chunkChange.empty())
-                    return CheckOutcome::fail("round " + std::to_string(round) + ", through the bank chunk: " +
-                                              chunkChange);
+                    return CheckOutcome::fail("round " + std::to_string(round) +
+                                              ", through the bank chunk: " + chunkChange);
             }
         }
     }

@@ -122,17 +122,15 @@ Schedule makeSchedule(std::mt19937& random, size_t total, VstInt32 parameters)
         const int frames = static_cast<int>(std::min<size_t>(1 + random() % kAnnouncedBlock, total - done));
         schedule.blocks.push_back(frames);
         const bool change = parameters > 0 && random() % 3 == 0;
-        schedule.changes.emplace_back(
-            change ? static_cast<VstInt32>(random() % static_cast<unsigned>(parameters)) : -1,
-            std::uniform_real_distribution<float>(0.0f, 1.0f)(random));
+        schedule.changes.emplace_back(change ? static_cast<VstInt32>(random() % static_cast<unsigned>(parameters)) : -1,
+                                      std::uniform_real_distribution<float>(0.0f, 1.0f)(random));
         done += static_cast<size_t>(frames);
     }
     return schedule;
 }
 
 std::string renderSchedule(const CheckSubject& subject, const Schedule& schedule,
-                           const std::vector<std::vector<float>>& signal, std::vector<float>& output,
-                           const char* which)
+                           const std::vector<std::vector<float>>& signal, std::vector<float>& output, const char* which)
 {
     std::unique_ptr<PluginInstance> plugin = subject.instance();
     BlockProcessor processor(*plugin);
@@ -166,8 +164,9 @@ CheckOutcome checkDeterministicReset(const CheckContext& context)
     std::mt19937 random(context.seedFor("reset"));
     CheckSubject subject(context.plugin);
     const size_t total = context.quick ? 22050 : 88200;
-    const std::vector<std::vector<float>> signal =
-        TestSignal::make(std::max(subject.rawInstance()->effect()->numInputs, 1), total, 44100.0, random());
+    const std::vector<std::vector<float>> signal = TestSignal::make(std::max(subject.rawInstance()->effect()->numInputs,
+                                                                             1),
+                                                                    total, 44100.0, random());
     const Schedule schedule = makeSchedule(random, total, subject.rawInstance()->effect()->numParams);
     std::vector<float> first, second;
     for (auto* run : {&first, &second}) {
@@ -220,8 +219,8 @@ CheckOutcome checkParameterThread(const CheckContext& context)
     for (size_t offset = 0; fault.empty() && GetTickCount() - started < duration; ++blocks) {
         if (offset + 256 > signal[0].size())
             offset = 0;
-        fault = processor.run(processor.modes()[static_cast<size_t>(blocks) % processor.modes().size()], signal,
-                              offset, 256);
+        fault = processor.run(processor.modes()[static_cast<size_t>(blocks) % processor.modes().size()], signal, offset,
+                              256);
         offset += 256;
     }
     stop = true;
@@ -265,8 +264,7 @@ CheckOutcome checkNoAllocation(const CheckContext& context)
             plugin->resume();
         }
         const long before = counter.allocations() + counter.releases();
-        CrashGuard::setContext("no-alloc: %s, call %d of %d frames", BlockProcessor::describe(mode), calls + 1,
-                               frames);
+        CrashGuard::setContext("no-alloc: %s, call %d of %d frames", BlockProcessor::describe(mode), calls + 1, frames);
         processor.run(mode, signal, offset, frames, [&](auto&& call) {
             counter.arm();
             call();

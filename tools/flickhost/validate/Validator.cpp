@@ -68,7 +68,7 @@ ChildReport interpret(const ChildProcess::Result& child, int timeoutSeconds)
         const size_t space = result.find(' ');
         const std::string word = result.substr(0, space);
         report.text = space == std::string::npos ? "" : result.substr(space + 1);
-        report.status = word == "passed" ? CheckStatus::passed
+        report.status = word == "passed"    ? CheckStatus::passed
                         : word == "skipped" ? CheckStatus::skipped
                                             : CheckStatus::failed;
     }
@@ -134,7 +134,7 @@ int Validator::run(const Options& options)
             break;
         }
         const int timeout = options.timeoutSeconds > 0 ? options.timeoutSeconds : check.timeoutSeconds;
-        std::vector<std::string> arguments = {ChildProcess::selfPath(), "validate", options.plugin, "--seed",
+        std::vector<std::string> arguments = {ChildProcess::selfPath(),     "validate",    options.plugin, "--seed",
                                               std::to_string(options.seed), "--run-check", check.name};
         if (options.quick)
             arguments.push_back("--quick");

@@ -15,7 +15,7 @@ public:
         uint32_t seed = 1;
         bool quick = false;
         std::vector<std::string> only; // check names; empty means all
-        int timeoutSeconds = 0;        // per check; 0 means each check's own limit
+        int timeoutSeconds = 0; // per check; 0 means each check's own limit
     };
 
     // The parent: 0 when every check that ran passed.

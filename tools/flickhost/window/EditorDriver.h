@@ -25,7 +25,9 @@ class EditorDriver {
 public:
     // editor: the editor's own window inside host, where the points lie.
     EditorDriver(const PluginInstance& plugin, const HostWindow& host, HWND editor)
-        : plugin(plugin), host(host), editor(editor)
+        : plugin(plugin),
+          host(host),
+          editor(editor)
     {
     }
 

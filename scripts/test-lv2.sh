@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Proves both LV2 bundles with lilv's own tools, the code that many Linux hosts
-# load plug-ins with, and with the LV2 specification's own validator. lv2ls
+# load plug-ins with, and with LV2's own validator. lv2ls
 # must list both plug-ins, lv2_validate must find no error, and lv2info must
 # read every port, range, default, property, group and the preset as meant,
 # with no word from lilv on stderr. lv2apply then renders a test file through
@@ -66,8 +66,8 @@ done
 echo "lv2ls lists both plug-ins"
 
 # The validator checks every statement against the LV2 schemas; it names the
-# number of errors on its last line, and skips one file of the specification
-# itself for every bundle.
+# number of errors on its last line, and skips one of LV2's own files for
+# every bundle.
 for variant in stereo mono; do
   lv2_validate "$dist/flickwise_$variant.lv2"/*.ttl >"$work/validate-$variant.out" 2>&1 || true
   if grep -q '^Found 0 errors among' "$work/validate-$variant.out" &&

@@ -25,9 +25,9 @@ int32_t onePast(int32_t edge) { return edge == std::numeric_limits<int32_t>::max
 constexpr int32_t kDotRun = 3;
 constexpr int32_t kMaxFontSize = 1000;
 
-const char* familyOf(const FontSpec& spec)
+const char* familyOf(const FontSpec& font)
 {
-    return std::strcmp(spec.face, "Arial") == 0 ? "Liberation Sans" : spec.face;
+    return std::strcmp(font.face, "Arial") == 0 ? "Liberation Sans" : font.face;
 }
 
 unsigned long pixelOf(const DrawTarget* target, Colour colour)

@@ -119,31 +119,53 @@ NativeImage Bitmap::getImage() const { return native.pixels.empty() ? nullptr : 
 
 NativeImage Bitmap::getMask() const { return native.mask.empty() ? nullptr : native.mask.data(); }
 
-void Bitmap::draw(Canvas* canvas, Rect destination, Point source)
+namespace {
+
+// The block of pixels that a draw puts on the canvas's target; false where
+// nothing can be drawn (no pixels, no target, no X, nothing of the picture inside).
+bool blockToDraw(const std::vector<uint32_t>& pixels, Canvas* canvas, Rect destination, Point source, int32_t width,
+                 int32_t height, const DrawTarget*& target, const XLibrary*& x, Block& block)
 {
-    const DrawTarget* target = canvas ? canvas->getDeviceContext() : nullptr;
-    const XLibrary* x = xlib();
-    Block block;
-    if (native.pixels.empty() || !target || !target->display || !x ||
-        !blockOf(destination, source, width, height, block))
-        return;
-    XImage* image = imageOf(*x, *target, native.pixels, width, block);
+    target = canvas ? canvas->getDeviceContext() : nullptr;
+    x = xlib();
+    return !pixels.empty() && target && target->display && x && blockOf(destination, source, width, height, block);
+}
+
+// The block of the picture onto the target, through clip where it is set.
+void putBlock(const XLibrary& x, const DrawTarget& target, const std::vector<uint32_t>& pixels, int32_t width,
+              const Block& block, Pixmap clip)
+{
+    XImage* image = imageOf(x, target, pixels, width, block);
     if (!image)
         return;
-    GC gc = x->XCreateGC(target->display, target->drawable, 0, nullptr);
-    x->XPutImage(target->display, target->drawable, gc, image, 0, 0, block.x, block.y,
-                 static_cast<unsigned>(block.width), static_cast<unsigned>(block.height));
-    x->XFreeGC(target->display, gc);
+    GC gc = x.XCreateGC(target.display, target.drawable, 0, nullptr);
+    if (clip) {
+        x.XSetClipMask(target.display, gc, clip);
+        x.XSetClipOrigin(target.display, gc, block.x, block.y);
+    }
+    x.XPutImage(target.display, target.drawable, gc, image, 0, 0, block.x, block.y, static_cast<unsigned>(block.width),
+                static_cast<unsigned>(block.height));
+    x.XFreeGC(target.display, gc);
     XDestroyImage(image);
+}
+
+} // namespace
+
+void Bitmap::draw(Canvas* canvas, Rect destination, Point source)
+{
+    const DrawTarget* target;
+    const XLibrary* x;
+    Block block;
+    if (blockToDraw(native.pixels, canvas, destination, source, width, height, target, x, block))
+        putBlock(*x, *target, native.pixels, width, block, 0);
 }
 
 void Bitmap::drawMasked(Canvas* canvas, Rect destination, Point source)
 {
-    const DrawTarget* target = canvas ? canvas->getDeviceContext() : nullptr;
-    const XLibrary* x = xlib();
+    const DrawTarget* target;
+    const XLibrary* x;
     Block block;
-    if (native.pixels.empty() || !target || !target->display || !x ||
-        !blockOf(destination, source, width, height, block))
+    if (!blockToDraw(native.pixels, canvas, destination, source, width, height, target, x, block))
         return;
     if (native.mask.empty()) {
         native.mask.resize(native.pixels.size());
@@ -154,17 +176,8 @@ void Bitmap::drawMasked(Canvas* canvas, Rect destination, Point source)
     std::vector<char> bits = opaqueBits(native.mask, width, block, anyOpaque);
     if (!anyOpaque)
         return;
-    XImage* image = imageOf(*x, *target, native.pixels, width, block);
-    if (!image)
-        return;
     Pixmap clip = x->XCreateBitmapFromData(target->display, target->drawable, bits.data(),
                                            static_cast<unsigned>(block.width), static_cast<unsigned>(block.height));
-    GC gc = x->XCreateGC(target->display, target->drawable, 0, nullptr);
-    x->XSetClipMask(target->display, gc, clip);
-    x->XSetClipOrigin(target->display, gc, block.x, block.y);
-    x->XPutImage(target->display, target->drawable, gc, image, 0, 0, block.x, block.y,
-                 static_cast<unsigned>(block.width), static_cast<unsigned>(block.height));
-    x->XFreeGC(target->display, gc);
+    putBlock(*x, *target, native.pixels, width, block, clip);
     x->XFreePixmap(target->display, clip);
-    XDestroyImage(image);
 }

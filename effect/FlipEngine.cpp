@@ -263,7 +263,7 @@ void FlipEngine::runShort(const float* in0, float* out0, const float* in1, float
         if (!kept)
             applySpreadGains(flips, in0, out0, in1, out1, count, folded);
         else if (folded)
-            applyGainsFoldedChannels(kept, in0, out0, in1, out1, count, true);
+            applyGainsFoldedChannels(kept, flips.gain != 0.0f, in0, out0, in1, out1, count, true);
         else
             applyGainsChannels(kept, in0, out0, in1, out1, count, true);
         return;
@@ -281,7 +281,7 @@ void FlipEngine::applySpreadGains(const Flips& flips, const float* in0, float* o
     float gains[kGainChunk];
     spreadGains(flips, gains, count);
     if (folded)
-        applyGainsFoldedChannels(gains, in0, out0, in1, out1, count, true);
+        applyGainsFoldedChannels(gains, flips.gain != 0.0f, in0, out0, in1, out1, count, true);
     else
         applyGainsChannels(gains, in0, out0, in1, out1, count, true);
 }
@@ -343,7 +343,7 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
         } else if (path == ChunkPath::alternating) {
             passAlternating(flips, c, count);
         } else if (folded) {
-            applyGainsFoldedChannels(gains, c.in[0], c.out[0], c.in[1], c.out[1], count, c.apart);
+            applyGainsFoldedChannels(gains, flips.gain != 0.0f, c.in[0], c.out[0], c.in[1], c.out[1], count, c.apart);
         } else {
             applyGainsChannels(gains, c.in[0], c.out[0], c.in[1], c.out[1], count, c.apart);
         }

@@ -52,6 +52,13 @@ template <class Lanes> struct FoldUnity;
 template <class Lanes> struct ApplyGainsFolded;
 template <class Lanes> struct FoldAlternating;
 
+// The gains of ApplyGainsFolded, and whether the caller knows that none is zero,
+// which lets the fused form run.
+struct FoldedGains {
+    const float* gains;
+    bool nonzero;
+};
+
 // one is 1, hidden from the compiler, which would otherwise drop the multiply.
 template <> struct ApplyUnity<Scalar> {
     static constexpr int32_t kWidth = 1;
@@ -75,9 +82,9 @@ template <> struct FoldUnity<Scalar> {
 
 template <> struct ApplyGainsFolded<Scalar> {
     static constexpr int32_t kWidth = 1;
-    static void step(int32_t i, const float* in, float* out, const float* gains)
+    static void step(int32_t i, const float* in, float* out, FoldedGains g)
     {
-        out[i] = static_cast<float>(fold(gained(gains[i], in[i])));
+        out[i] = static_cast<float>(fold(gained(g.gains[i], in[i])));
     }
 };
 
@@ -143,9 +150,9 @@ template <> struct FoldUnity<Sse2> {
 
 template <> struct ApplyGainsFolded<Sse2> {
     static constexpr int32_t kWidth = 4;
-    static void step(int32_t i, const float* in, float* out, const float* gains)
+    static void step(int32_t i, const float* in, float* out, FoldedGains g)
     {
-        _mm_storeu_ps(out + i, foldGainedPairs(_mm_loadu_ps(gains + i), _mm_loadu_ps(in + i)));
+        _mm_storeu_ps(out + i, foldGainedPairs(_mm_loadu_ps(g.gains + i), _mm_loadu_ps(in + i)));
     }
 };
 
@@ -186,10 +193,20 @@ const KernelSet kCpuKernels = detectKernels();
 struct Avx {};
 struct AvxFma {};
 
+// whereSet in the lanes whose mask has its sign bit set, whereClear elsewhere.
+// In assembly: GCC 12 turns the blend's intrinsic into a branch per lane in
+// code for AVX without AVX2.
+__attribute__((target("avx"))) inline __m256 blendWhere(__m256 mask, __m256 whereSet, __m256 whereClear)
+{
+    __m256 blended;
+    __asm__("vblendvps %3, %2, %1, %0" : "=x"(blended) : "x"(whereClear), "x"(whereSet), "x"(mask));
+    return blended;
+}
+
 // 1 where mask is set, -1 elsewhere.
 __attribute__((target("avx"))) inline __m256 oneWhere(__m256 mask)
 {
-    return _mm256_or_ps(_mm256_set1_ps(1.0f), _mm256_andnot_ps(mask, _mm256_set1_ps(-0.0f)));
+    return blendWhere(mask, _mm256_set1_ps(1.0f), _mm256_set1_ps(-1.0f));
 }
 
 __attribute__((target("avx"))) inline __m256 foldUnityOctetAvx(__m256 x)
@@ -237,9 +254,9 @@ template <> struct FoldUnity<Avx> {
 
 template <> struct ApplyGainsFolded<Avx> {
     static constexpr int32_t kWidth = 4;
-    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out, const float* gains)
+    __attribute__((target("avx"))) static void step(int32_t i, const float* in, float* out, FoldedGains gains)
     {
-        const __m256d g = _mm256_cvtps_pd(_mm_loadu_ps(gains + i));
+        const __m256d g = _mm256_cvtps_pd(_mm_loadu_ps(gains.gains + i));
         _mm_storeu_ps(out + i, foldGainedQuadAvx(g, _mm_loadu_ps(in + i)));
     }
 };
@@ -267,23 +284,55 @@ template <> struct FoldAlternating<Avx> {
 // rounding there lands on a midpoint between two floats. s - b is exact in
 // double for |b| from 2^-6 up to 2^52 (b has at most 48 bits), so only the
 // quiet samples below that, the huge ones above it, NaNs and infinities can
-// differ. Among the quiet ones only those whose result lies near a midpoint
-// can: there the float result lies within 2^-6 of +-1, s - result is exact, and
-// a second fused multiply-add gives the rounding's error d, which then has |d|
-// of 2^-25 or next to it. Those frames, and the huge ones, send the sixteen
-// frames through the double steps; normal audio hardly ever does. The gain
-// must not be 0, whose products carry no sign to go by.
-// The lanes whose fused fold s - g x x might not be the double steps' result (see below).
+// differ. For all of them the float result r has |r| >= 1/2, where s - r is
+// exact, and a second fused multiply-add gives the rounding's error d: for a
+// quiet sample near a midpoint |d| is 2^-25 or next to it, for a huge one
+// near a midpoint |d| is far beyond that, and a NaN or an infinity gives a NaN.
+// Those frames send their step through the double steps; normal audio hardly
+// ever does (loud samples beyond +-2 sometimes do, at no cost but time). The
+// gain must not be 0, whose products carry no sign to go by.
+// The lanes whose fused fold s - g x x might not be the double steps' result.
 __attribute__((target("avx,fma"))) inline __m256 doubtfulFolds(__m256 g, __m256 x, __m256 s, __m256 folded)
 {
     const __m256 magnitude = _mm256_set1_ps(-0.0f);
-    const __m256 size = _mm256_andnot_ps(magnitude, _mm256_mul_ps(g, x));
+    const __m256 exactRest = _mm256_cmp_ps(_mm256_andnot_ps(magnitude, folded), _mm256_set1_ps(0.5f), _CMP_NLT_UQ);
     const __m256 error = _mm256_andnot_ps(magnitude, _mm256_fmsub_ps(g, x, _mm256_sub_ps(s, folded)));
-    const __m256 quiet = _mm256_cmp_ps(size, _mm256_set1_ps(0.015625f), _CMP_LE_OQ); // 2^-6
     const __m256 nearMidpoint = _mm256_cmp_ps(error, _mm256_set1_ps(2.98023224e-8f), _CMP_NLT_UQ); // 2^-25
-    const __m256 outside = _mm256_cmp_ps(size, _mm256_set1_ps(4.50359963e15f), _CMP_NLT_UQ); // 2^52, NaN
-    return _mm256_or_ps(_mm256_and_ps(quiet, nearMidpoint), outside);
+    return _mm256_and_ps(exactRest, nearMidpoint);
 }
+
+// s of b = g x x, from the signs alone: g x x > 0 exactly when x, with the
+// gain's sign, is > 0, for any gain but 0.
+__attribute__((target("avx"))) inline __m256 productSign(__m256 g, __m256 x)
+{
+    const __m256 signed_ = _mm256_xor_ps(x, _mm256_and_ps(g, _mm256_set1_ps(-0.0f)));
+    return oneWhere(_mm256_cmp_ps(signed_, _mm256_setzero_ps(), _CMP_GT_OQ));
+}
+
+// Any gains, none of them 0, in float as FoldAlternating<AvxFma> below.
+template <> struct ApplyGainsFolded<AvxFma> {
+    static constexpr int32_t kWidth = 8;
+    static bool accepts(const float*, float*, FoldedGains g) { return g.nonzero; }
+    // Out of line, for the reason given at FoldAlternating<AvxFma>.
+    __attribute__((noinline, target("avx"))) static void viaDoubles(int32_t i, const float* in, float* out,
+                                                                    FoldedGains g)
+    {
+        ApplyGainsFolded<Avx>::step(i, in, out, g);
+        ApplyGainsFolded<Avx>::step(i + 4, in, out, g);
+    }
+    __attribute__((target("avx,fma"))) static void step(int32_t i, const float* in, float* out, FoldedGains gains)
+    {
+        const __m256 g = _mm256_loadu_ps(gains.gains + i), x = _mm256_loadu_ps(in + i);
+        const __m256 s = productSign(g, x);
+        const __m256 folded = _mm256_fnmadd_ps(g, x, s);
+        if (_mm256_movemask_ps(doubtfulFolds(g, x, s, folded))) {
+            viaDoubles(i, in, out, gains);
+            return;
+        }
+        _mm256_storeu_ps(out + i, folded);
+    }
+};
+template <> constexpr bool kHasFusedForm<ApplyGainsFolded> = true;
 
 template <> struct FoldAlternating<AvxFma> {
     static constexpr int32_t kWidth = 16;
@@ -296,13 +345,11 @@ template <> struct FoldAlternating<AvxFma> {
     }
     __attribute__((target("avx,fma"))) static void step(int32_t i, const float* in, float* out, float gain)
     {
-        const __m256 minusZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
-        const __m256 g = _mm256_set1_ps(gain), gainSign = _mm256_and_ps(g, minusZero);
+        const __m256 g = _mm256_set1_ps(gain);
         const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
         const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         const __m256 passed = foldUnityOctetAvx(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-        // gain x input > 0 exactly when input, with the gain's sign, is > 0.
-        const __m256 flipSign = oneWhere(_mm256_cmp_ps(_mm256_xor_ps(flipped, gainSign), zero, _CMP_GT_OQ));
+        const __m256 flipSign = productSign(g, flipped);
         const __m256 folded = _mm256_fnmadd_ps(g, flipped, flipSign);
         if (_mm256_movemask_ps(doubtfulFolds(g, flipped, flipSign, folded))) {
             viaDoubles(i, in, out, gain);
@@ -477,14 +524,14 @@ struct KernelTable {
     ChannelsKernel<float> applyUnity;
     ChannelsKernel<const float*> applyGains;
     ChannelsKernel<float> foldUnity;
-    ChannelsKernel<const float*> applyGainsFolded;
+    ChannelsKernel<FoldedGains> applyGainsFolded;
     ChannelsKernel<float> foldAlternating;
 };
 
 #define FW_KERNEL_TABLE(form)                                                                                          \
     {                                                                                                                  \
         form<ApplyUnity, float>, form<ApplyGains, const float*>, form<FoldUnity, float>,                               \
-            form<ApplyGainsFolded, const float*>, form<FoldAlternating, float>                                         \
+            form<ApplyGainsFolded, FoldedGains>, form<FoldAlternating, float>                                          \
     }
 constexpr KernelTable kSse2Table = FW_KERNEL_TABLE(channelsSse2);
 #if defined(FW_AVX_KERNELS)
@@ -557,9 +604,9 @@ void foldUnity(const float* in, float* out, int32_t count) noexcept
     activeTable->foldUnity(in, out, nullptr, nullptr, count, 0.0f, false);
 }
 
-void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count) noexcept
+void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count, bool nonzero) noexcept
 {
-    activeTable->applyGainsFolded(in, out, nullptr, nullptr, count, gains, false);
+    activeTable->applyGainsFolded(in, out, nullptr, nullptr, count, FoldedGains{gains, nonzero}, false);
 }
 
 void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept
@@ -586,10 +633,10 @@ void foldUnityChannels(const float* in0, float* out0, const float* in1, float* o
     activeTable->foldUnity(in0, out0, in1, out1, count, 0.0f, apart);
 }
 
-void applyGainsFoldedChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
-                              int32_t count, bool apart) noexcept
+void applyGainsFoldedChannels(const float* gains, bool nonzero, const float* in0, float* out0, const float* in1,
+                              float* out1, int32_t count, bool apart) noexcept
 {
-    activeTable->applyGainsFolded(in0, out0, in1, out1, count, gains, apart);
+    activeTable->applyGainsFolded(in0, out0, in1, out1, count, FoldedGains{gains, nonzero}, apart);
 }
 
 void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1, int32_t count,

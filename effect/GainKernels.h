@@ -31,8 +31,9 @@ void applyGains(const float* gains, const float* in, float* out, int32_t count) 
 // out = fold(in), rounded to float, for frames of gain 1;
 // fold(b) = sign(b) x (1 - |b|), with 0 counting as negative.
 void foldUnity(const float* in, float* out, int32_t count) noexcept;
-// out = fold(gain x in), rounded to float, for any gains.
-void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count) noexcept;
+// out = fold(gain x in), rounded to float, for any gains. nonzero says that no
+// gain is 0, which lets a faster form run where the CPU has one.
+void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count, bool nonzero = false) noexcept;
 // out = fold(gain x in) at even frames and fold(in) at odd ones, rounded to
 // float: the dense flips of period 2.
 void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept;
@@ -47,8 +48,8 @@ void applyGainsChannels(const float* gains, const float* in0, float* out0, const
                         bool apart) noexcept;
 void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
                        bool apart) noexcept;
-void applyGainsFoldedChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
-                              int32_t count, bool apart) noexcept;
+void applyGainsFoldedChannels(const float* gains, bool nonzero, const float* in0, float* out0, const float* in1,
+                              float* out1, int32_t count, bool apart) noexcept;
 void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1, int32_t count,
                              bool apart) noexcept;
 // The fold of one gained sample, unrounded: the reference's steps in double,

@@ -36,6 +36,18 @@ float referenceFold(float gain, float input)
 
 constexpr float kGains[] = {-0.6f, 1.0f, -1.0f, 0.3f, 3.5f, -1e-20f, 0.0f, -0.0f, 0.999999f};
 
+// The same gains with none of them 0, for the kernels that may assume so.
+float nonzeroGain(float gain) { return gain == 0.0f ? 0.75f : gain; }
+
+// applyGainsFolded told that no gain is 0, on gains made so.
+void applyNonzeroGainsFolded(const float* gains, const float* in, float* out, int32_t count)
+{
+    std::vector<float> nonzero(gains, gains + count);
+    for (float& g : nonzero)
+        g = nonzeroGain(g);
+    applyGainsFolded(nonzero.data(), in, out, count, true);
+}
+
 // Inputs that matter for the fold, then random bit patterns of every kind.
 std::vector<float> hardInputs()
 {
@@ -161,6 +173,23 @@ TEST_P(KernelTest, AlternatingFoldKeepsTheDoubleRoundings)
     }
 }
 
+TEST_P(KernelTest, FoldedGainsKeepTheDoubleRoundings)
+{
+    for (const DoubleRounding& c : kDoubleRoundings) {
+        const float gain = fromBits(c.gain), x = fromBits(c.input);
+        std::vector<float> gains(32), in(32), out(32);
+        for (int i = 0; i < 32; ++i) {
+            gains[i] = i % 3 == 0 ? gain : 1.0f;
+            in[i] = i % 3 == 0 ? x : 0.5f;
+        }
+        applyGainsFolded(gains.data(), in.data(), out.data(), 32, true);
+        const float want = referenceFold(gain, x);
+        for (int i = 0; i < 32; i += 3)
+            ASSERT_TRUE(sameBits(out[i], want))
+                << "gain " << gain << " input " << x << " frame " << i << " got " << out[i] << " expected " << want;
+    }
+}
+
 TEST_P(KernelTest, GainKernelsMatchTheReferenceOnEveryKindOfValue)
 {
     const std::vector<float> inputs = hardInputs();
@@ -168,21 +197,24 @@ TEST_P(KernelTest, GainKernelsMatchTheReferenceOnEveryKindOfValue)
     std::vector<float> gains(n);
     for (int i = 0; i < n; ++i)
         gains[i] = kGains[i % std::size(kGains)];
-    std::vector<float> folded(n), multiplied(n), unity(n), timesOne(n);
-    std::vector<float> wantFolded(n), wantMultiplied(n), wantUnity(n), wantTimesOne(n);
+    std::vector<float> folded(n), foldedNonzero(n), multiplied(n), unity(n), timesOne(n);
+    std::vector<float> wantFolded(n), wantFoldedNonzero(n), wantMultiplied(n), wantUnity(n), wantTimesOne(n);
     const ReferenceModel plain;
     for (int i = 0; i < n; ++i) {
         wantFolded[i] = referenceFold(gains[i], inputs[i]);
+        wantFoldedNonzero[i] = referenceFold(nonzeroGain(gains[i]), inputs[i]);
         wantMultiplied[i] = static_cast<float>(static_cast<double>(gains[i]) * static_cast<double>(inputs[i]));
         wantUnity[i] = referenceFold(1.0f, inputs[i]);
         // Not a copy: a signalling NaN comes out quiet, as from the reference's product.
         wantTimesOne[i] = static_cast<float>(plain.shape(1.0f, inputs[i]));
     }
     applyGainsFolded(gains.data(), inputs.data(), folded.data(), n);
+    applyNonzeroGainsFolded(gains.data(), inputs.data(), foldedNonzero.data(), n);
     applyGains(gains.data(), inputs.data(), multiplied.data(), n);
     foldUnity(inputs.data(), unity.data(), n);
     applyUnity(inputs.data(), timesOne.data(), n);
     expectSame(folded, wantFolded, "applyGainsFolded");
+    expectSame(foldedNonzero, wantFoldedNonzero, "applyGainsFolded, no gain 0");
     expectSame(multiplied, wantMultiplied, "applyGains");
     expectSame(unity, wantUnity, "foldUnity");
     expectSame(timesOne, wantTimesOne, "applyUnity");
@@ -222,6 +254,8 @@ const OverlapCase kOverlapCases[] = {
     {"applyGainsFolded",
      [](const float* g, const float* in, float* out, int32_t n) { applyGainsFolded(g, in, out, n); },
      [](int, float g, float x) { return referenceFold(g, x); }},
+    {"applyGainsFolded, no gain 0", applyNonzeroGainsFolded,
+     [](int, float g, float x) { return referenceFold(nonzeroGain(g), x); }},
     {"foldAlternating",
      [](const float*, const float* in, float* out, int32_t n) { foldAlternating(kAlternatingGain, in, out, n); },
      [](int i, float, float x) { return i % 2 == 0 ? referenceFold(kAlternatingGain, x) : referenceFold(1.0f, x); }},
@@ -273,6 +307,10 @@ const ModeCase kModeCases[] = {
      [](const float* g, const float* in, float* out, int32_t n) { applyGainsFolded(g, in, out, n); },
      [](const ReferenceModel&, const ReferenceModel& f, int, float g, float x, float) {
          return f.rounded(f.shape(g, x));
+     }},
+    {"applyGainsFolded, no gain 0", applyNonzeroGainsFolded,
+     [](const ReferenceModel&, const ReferenceModel& f, int, float g, float x, float) {
+         return f.rounded(f.shape(nonzeroGain(g), x));
      }},
     {"foldAlternating",
      [](const float*, const float* in, float* out, int32_t n) { foldAlternating(kAlternatingGain, in, out, n); },

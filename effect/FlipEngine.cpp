@@ -100,8 +100,7 @@ template <int32_t Channels> inline Routing route(const float* const* inputs, flo
 } // namespace
 
 FlipEngine::FlipEngine(int32_t channelCount, const ParameterValues& parameterValues)
-    : leapCountdown(0),
-      flipPending(1),
+    : wait(0),
       channels(channelCount < 1              ? 1
                : channelCount > kMaxChannels ? kMaxChannels
                                              : channelCount),
@@ -113,11 +112,7 @@ FlipEngine::FlipEngine(int32_t channelCount, const ParameterValues& parameterVal
 {
 }
 
-void FlipEngine::reset() noexcept
-{
-    leapCountdown = 0;
-    flipPending = 1;
-}
+void FlipEngine::reset() noexcept { wait = 0; }
 
 int32_t FlipEngine::currentLeapLength() { return cachedLeapLength.follow(valueOf(values, kLeap), leapLength); }
 
@@ -125,37 +120,30 @@ float FlipEngine::flipGain() { return cachedFlipGain.follow(valueOf(values, kPol
 
 // Frame by frame, every frame has gain 1 except the flips: a flip reloads the
 // countdown with the leap length L, the next L frames pass, and the frame after
-// them flips again. So a chunk's flips lie L + 1 frames apart, and only the
-// countdown state between chunks needs keeping. leap and polarize are read once
+// them flips again. So a chunk's flips lie L + 1 frames apart, and the only
+// state between chunks is how many frames pass before the next flip; a leap
+// that changes lets that wait run out first. leap and polarize are read once
 // per chunk: hosts set parameters between processing calls, and a change from
 // another thread during a call lands at a chunk boundary, between two samples.
 inline FlipEngine::Flips FlipEngine::nextFlips(int32_t count)
 {
-    int32_t frame = 0;
-    if (!flipPending) {
-        // A countdown left running by the previous chunk: max(countdown, 1) frames pass.
-        const int32_t stretch = leapCountdown > 1 ? leapCountdown : 1;
-        const int32_t n = stretch < count ? stretch : count;
-        leapCountdown -= n;
-        flipPending = n == stretch;
-        frame = n;
-    }
-    if (frame >= count)
+    if (wait >= count) {
+        wait -= count;
         return Flips{0, 1, 0, 1.0f};
+    }
     const int32_t length = currentLeapLength();
+    const int32_t first = wait;
     // Frames after the first flip; a leap that reaches past them means a single flip.
     // Kept in 32 bits: 64-bit division is a library call on 32-bit x86.
-    const int32_t span = count - 1 - frame;
+    const int32_t span = count - 1 - first;
     // A single flip keeps the leap's own period where the kept pattern can
     // serve it, so that a leap longer than the block changes no pattern.
     const int32_t longest = span > GainPattern::kMaxPeriod ? span : GainPattern::kMaxPeriod;
     const int32_t period = length < longest ? length + 1 : count;
     const int32_t flipCount = period > span ? 1 : spansOf(span, period) + 1;
-    // After the last flip, the frames left in the chunk count the new countdown down.
-    const int32_t passed = span - (flipCount - 1) * period;
-    leapCountdown = length - passed;
-    flipPending = leapCountdown <= 0;
-    return Flips{frame, period, flipCount, flipGain()};
+    // After the last flip, the frames left in the chunk count the new wait down.
+    wait = length - (span - (flipCount - 1) * period);
+    return Flips{first, period, flipCount, flipGain()};
 }
 
 // span / period, for a period of 2 or more. A division costs more than the
@@ -258,6 +246,11 @@ void FlipEngine::runShort(const float* in0, float* out0, const float* in1, float
     const Flips flips = nextFlips(count);
     const bool folded = valueOf(values, kImplode) > 0.5f;
     const ChunkPath path = choosePath(flips, count, folded, true);
+    // leap 0 with the fold, flips on the even frames: one kernel call.
+    if (path == ChunkPath::alternating && flips.first == 0) {
+        foldAlternatingChannels(flips.gain, in0, out0, in1, out1, count, true);
+        return;
+    }
     if (path == ChunkPath::gains) {
         const float* kept = flips.count > 0 ? gainPattern.gains(flips.first, flips.period, flips.gain) : nullptr;
         if (!kept)

@@ -90,9 +90,8 @@ private:
     template <bool Accumulate>
     __attribute__((noinline)) void runAny(const float* const* inputs, float* const* outputs, int32_t frames);
 
-    // The frames left before the next flip is armed, and whether the next frame flips.
-    int32_t leapCountdown;
-    int32_t flipPending;
+    // The frames that pass before the next flip: 0 when the next frame flips.
+    int32_t wait;
     int32_t channels;
     const ParameterValues& values;
     // pow runs again only when leap really changed, and the flip gain only when polarize did.

@@ -188,6 +188,9 @@ int main()
     if (!load(s))
         return 1;
     pinToOneCore();
+    // Untimed: the first block measured would otherwise also pay for caches,
+    // predictors and the core's clock still coming up to speed.
+    measure(s, kBlocks[0], Layout::separate);
     std::printf("stereo processing, ns per frame: median of %d repetitions, subjects alternating batch by batch on one "
                 "core; ratios are medians of per-repetition ratios (polarize %.1f, noise in -1..1)\n",
                 kRepetitions, kPolarize);

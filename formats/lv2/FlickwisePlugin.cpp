@@ -1,6 +1,7 @@
 #include "FlickwisePlugin.h"
 
 #include "Lv2Traits.h"
+#include "effect/FloatBits.h"
 #include "effect/ParameterTable.h"
 
 #include <algorithm>
@@ -11,22 +12,6 @@
 
 static_assert(FlickwisePlugin::kMaxPiece == static_cast<uint32_t>(std::numeric_limits<int32_t>::max()),
               "a piece is as long as the engine can take");
-
-FlickwisePlugin::FlickwisePlugin(int32_t channelCount, uint32_t pieceLimit)
-    : channels(channelCount < 1              ? 1
-               : channelCount > kMaxChannels ? kMaxChannels
-                                             : channelCount),
-      maxPiece(pieceLimit < 1           ? 1
-               : pieceLimit > kMaxPiece ? kMaxPiece
-                                        : pieceLimit),
-      controls{},
-      enabledControl(nullptr),
-      inputs{},
-      outputs{},
-      values(),
-      engine(channels, values)
-{
-}
 
 void FlickwisePlugin::connectPort(uint32_t port, void* data) noexcept
 {
@@ -48,9 +33,8 @@ namespace {
 // What a control's value means as the description declares it: within its
 // range, a switch on for any value above 0 (as LV2 hosts show it), and a NaN,
 // which no range holds, as the default.
-float meantValue(const ParameterInfo& info, const float* port) noexcept
+float meantValue(const ParameterInfo& info, float value) noexcept
 {
-    float value = port ? *port : info.defaultValue;
     if (std::isnan(value))
         value = info.defaultValue;
     if (info.toggle)
@@ -75,31 +59,70 @@ void copyChannels(const float* const* in, float* const* out, int32_t channels, u
     }
 }
 
-// One control port's value into its slot. The table's row is a constant here,
-// so each run reads the ports with no walk over the table.
-template <size_t Row> inline void readControl(const float* const* controls, ParameterValues& values) noexcept
+// A control's value, or its default while no port is connected.
+inline float portValue(const ParameterInfo& info, const float* port) noexcept
+{
+    return port ? *port : info.defaultValue;
+}
+
+// One control port's value into its slot, worked out again only when the
+// port's bits changed: hosts leave most controls alone from one run to the
+// next. The table's row is a constant here, so each run reads the ports with
+// no walk over the table.
+template <size_t Row> __attribute__((noinline)) void takeControl(float value, ParameterValues& values) noexcept
 {
     constexpr const ParameterInfo& info = kParameters[Row];
-    const float* port = controls[info.index];
-    (values.*info.value).store(meantValue(info, port), std::memory_order_relaxed);
+    (values.*info.value).store(meantValue(info, value), std::memory_order_relaxed);
+}
+
+template <size_t Row>
+inline void readControl(const float* const* controls, ParameterValues& values, uint32_t* lastBits) noexcept
+{
+    constexpr const ParameterInfo& info = kParameters[Row];
+    const float value = portValue(info, controls[info.index]);
+    if (bitsOf(value) != lastBits[info.index]) {
+        lastBits[info.index] = bitsOf(value);
+        takeControl<Row>(value, values);
+    }
 }
 
 template <size_t... Rows>
-inline void readEveryControl(const float* const* controls, ParameterValues& values,
+inline void readEveryControl(const float* const* controls, ParameterValues& values, uint32_t* lastBits,
                              std::index_sequence<Rows...>) noexcept
 {
-    (readControl<Rows>(controls, values), ...);
+    (readControl<Rows>(controls, values, lastBits), ...);
 }
 
 } // namespace
 
-// Each control as the description declares it (see meantValue).
-void FlickwisePlugin::readControls() noexcept
+FlickwisePlugin::FlickwisePlugin(int32_t channelCount, uint32_t pieceLimit)
+    : channels(channelCount < 1              ? 1
+               : channelCount > kMaxChannels ? kMaxChannels
+                                             : channelCount),
+      maxPiece(pieceLimit < 1           ? 1
+               : pieceLimit > kMaxPiece ? kMaxPiece
+                                        : pieceLimit),
+      controls{},
+      enabledControl(nullptr),
+      inputs{},
+      outputs{},
+      values(),
+      engine(channels, values)
 {
-    readEveryControl(controls, values, std::make_index_sequence<kParameters.size()>());
+    // What an unconnected port, at its default, gives.
+    for (const ParameterInfo& info : kParameters) {
+        lastControlBits[info.index] = bitsOf(info.defaultValue);
+        (values.*info.value).store(meantValue(info, info.defaultValue), std::memory_order_relaxed);
+    }
 }
 
-bool FlickwisePlugin::enabled() const noexcept
+// Each control as the description declares it (see meantValue).
+inline void FlickwisePlugin::readControls() noexcept
+{
+    readEveryControl(controls, values, lastControlBits, std::make_index_sequence<kParameters.size()>());
+}
+
+inline bool FlickwisePlugin::enabled() const noexcept
 {
     const float value = enabledControl ? *enabledControl : kEnabledPort.defaultValue;
     return std::isnan(value) ? kEnabledPort.defaultValue > 0.0f : value > 0.0f;
@@ -117,8 +140,7 @@ void FlickwisePlugin::run(uint32_t frames) noexcept
 {
     readControls();
     if (!enabled()) {
-        if (frames > 0 && audioConnected())
-            copyChannels(inputs, outputs, channels, frames);
+        bypass(frames);
         return;
     }
     // The engine itself passes over unconnected ports and empty runs.
@@ -126,6 +148,12 @@ void FlickwisePlugin::run(uint32_t frames) noexcept
         engine.processReplacing(inputs, outputs, static_cast<int32_t>(frames));
     else
         runInPieces(frames);
+}
+
+void FlickwisePlugin::bypass(uint32_t frames) noexcept
+{
+    if (frames > 0 && audioConnected())
+        copyChannels(inputs, outputs, channels, frames);
 }
 
 void FlickwisePlugin::runInPieces(uint32_t frames) noexcept

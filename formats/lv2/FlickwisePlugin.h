@@ -31,8 +31,12 @@ public:
 private:
     static constexpr int32_t kMaxChannels = 2;
 
-    void readControls() noexcept;
-    bool enabled() const noexcept;
+    // Inline: each run costs more than its work in the short blocks of
+    // low-latency hosts.
+    inline void readControls() noexcept;
+    inline bool enabled() const noexcept;
+    // Out of line, so that a run that processes saves no registers for it.
+    __attribute__((noinline)) void bypass(uint32_t frames) noexcept;
     // Out of line: a run that fits the engine saves its registers for nothing.
     __attribute__((noinline)) void runInPieces(uint32_t frames) noexcept;
     bool audioConnected() const noexcept;
@@ -40,6 +44,8 @@ private:
     int32_t channels;
     uint32_t maxPiece;
     const float* controls[kNumParams];
+    // The bits each control port held at the last run, by parameter index.
+    uint32_t lastControlBits[kNumParams];
     const float* enabledControl;
     const float* inputs[kMaxChannels];
     float* outputs[kMaxChannels];

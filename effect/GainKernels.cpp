@@ -175,8 +175,10 @@ template <> struct FoldAlternating<Sse2> {
 #endif
 
 // Only the kernels that say so have a form of their own for AVX with FMA; the
-// others run their AVX form there.
+// others run their AVX form there. The same for AVX-512, whose others run
+// their form for AVX with FMA.
 template <template <class> class Kernel> constexpr bool kHasFusedForm = false;
+template <template <class> class Kernel> constexpr bool kHasAvx512Form = false;
 
 #if defined(FW_AVX_KERNELS)
 KernelSet detectKernels()
@@ -185,13 +187,17 @@ KernelSet detectKernels()
     // Also true only when the system saves the wide registers.
     if (!__builtin_cpu_supports("avx"))
         return KernelSet::sse2;
-    return __builtin_cpu_supports("fma") ? KernelSet::avxFma : KernelSet::avx;
+    if (!__builtin_cpu_supports("fma"))
+        return KernelSet::avx;
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") ? KernelSet::avx512
+                                                                                   : KernelSet::avxFma;
 }
 
 const KernelSet kCpuKernels = detectKernels();
 
 struct Avx {};
 struct AvxFma {};
+struct Avx512 {};
 
 // whereSet in the lanes whose mask has its sign bit set, whereClear elsewhere.
 // In assembly: GCC 12 turns the blend's intrinsic into a branch per lane in
@@ -361,6 +367,77 @@ template <> struct FoldAlternating<AvxFma> {
 };
 template <> constexpr bool kHasFusedForm<FoldAlternating> = true;
 
+// AVX-512's instructions on 256-bit registers only (512-bit ones slow the
+// whole core down on some CPUs, the host's code with it): the fused folds as
+// above, with s of each sample from a table in one instruction and the doubt's
+// two tests into a mask register.
+#define FW_AVX512 target("avx512f,avx512vl,fma")
+
+// vfixupimm's answers by the input's kind, four bits each from QNaN, SNaN,
+// zero, +1, -infinity, +infinity, negative and positive up: +1 (10) where
+// g x x > 0, -1 (9) elsewhere, for a gain of either sign. A subnormal input
+// counts as zero under denormals-are-zero, as in a compare.
+constexpr int kSignForPositiveGain = static_cast<int>(0xA9A9A999u);
+constexpr int kSignForNegativeGain = static_cast<int>(0x9A9A9999u);
+
+__attribute__((FW_AVX512)) inline __m256 signByTable(__m256 x, __m256i table)
+{
+    return _mm256_fixupimm_ps(x, x, table, 0);
+}
+
+// The lanes of doubtfulFolds, as a mask.
+__attribute__((FW_AVX512)) inline __mmask8 doubtfulFoldMask(__m256 g, __m256 x, __m256 s, __m256 folded)
+{
+    const __m256 magnitude = _mm256_set1_ps(-0.0f);
+    const __mmask8 exactRest = _mm256_cmp_ps_mask(_mm256_andnot_ps(magnitude, folded), _mm256_set1_ps(0.5f),
+                                                  _CMP_NLT_UQ);
+    const __m256 error = _mm256_andnot_ps(magnitude, _mm256_fmsub_ps(g, x, _mm256_sub_ps(s, folded)));
+    return _mm256_mask_cmp_ps_mask(exactRest, error, _mm256_set1_ps(2.98023224e-8f), _CMP_NLT_UQ); // 2^-25
+}
+
+template <> struct ApplyGainsFolded<Avx512> {
+    static constexpr int32_t kWidth = 8;
+    static bool accepts(const float*, float*, FoldedGains g) { return g.nonzero; }
+    __attribute__((FW_AVX512)) static void step(int32_t i, const float* in, float* out, FoldedGains gains)
+    {
+        const __m256 g = _mm256_loadu_ps(gains.gains + i), x = _mm256_loadu_ps(in + i);
+        const __m256i table = _mm256_castps_si256(
+            blendWhere(g, _mm256_castsi256_ps(_mm256_set1_epi32(kSignForNegativeGain)),
+                       _mm256_castsi256_ps(_mm256_set1_epi32(kSignForPositiveGain))));
+        const __m256 s = signByTable(x, table);
+        const __m256 folded = _mm256_fnmadd_ps(g, x, s);
+        if (doubtfulFoldMask(g, x, s, folded)) {
+            ApplyGainsFolded<AvxFma>::viaDoubles(i, in, out, gains);
+            return;
+        }
+        _mm256_storeu_ps(out + i, folded);
+    }
+};
+template <> constexpr bool kHasAvx512Form<ApplyGainsFolded> = true;
+
+template <> struct FoldAlternating<Avx512> {
+    static constexpr int32_t kWidth = 16;
+    static bool accepts(const float*, float*, float gain) { return gain != 0.0f; }
+    __attribute__((FW_AVX512)) static void step(int32_t i, const float* in, float* out, float gain)
+    {
+        const __m256 g = _mm256_set1_ps(gain);
+        const __m256i flipTable = _mm256_set1_epi32(gain < 0.0f ? kSignForNegativeGain : kSignForPositiveGain);
+        const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
+        const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 unflipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 passed = _mm256_sub_ps(signByTable(unflipped, _mm256_set1_epi32(kSignForPositiveGain)), unflipped);
+        const __m256 flipSign = signByTable(flipped, flipTable);
+        const __m256 folded = _mm256_fnmadd_ps(g, flipped, flipSign);
+        if (doubtfulFoldMask(g, flipped, flipSign, folded)) {
+            FoldAlternating<AvxFma>::viaDoubles(i, in, out, gain);
+            return;
+        }
+        _mm256_storeu_ps(out + i, _mm256_unpacklo_ps(folded, passed));
+        _mm256_storeu_ps(out + i + 8, _mm256_unpackhi_ps(folded, passed));
+    }
+};
+template <> constexpr bool kHasAvx512Form<FoldAlternating> = true;
+
 #endif
 
 // Every kernel's skeleton, compiled once per set for that set's instructions:
@@ -409,6 +486,21 @@ inline __attribute__((always_inline, target("avx,fma"))) void kernelAvxFma(const
         }
     }
     kernelAvx<Kernel>(in, out, count, args...);
+}
+template <template <class> class Kernel, class... Args>
+inline __attribute__((always_inline, FW_AVX512)) void kernelAvx512(const float* in, float* out, int32_t count,
+                                                                   Args... args)
+{
+    using Masked = Kernel<Avx512>;
+    if (Masked::accepts(in, out, args...) && independentBuffers(in, out, count)) {
+        int32_t i = 0;
+        for (; i + Masked::kWidth <= count; i += Masked::kWidth)
+            Masked::step(i, in, out, args...);
+        i = runSteps<Kernel<Sse2>>(i, count, in, out, args...);
+        runSteps<Kernel<Scalar>>(i, count, in, out, args...);
+        return;
+    }
+    kernelAvxFma<Kernel>(in, out, count, args...);
 }
 #endif
 
@@ -472,6 +564,23 @@ pairAvxFma(const float* in0, float* out0, const float* in1, float* out1, int32_t
     }
     pairAvx<Kernel>(in0, out0, in1, out1, count, args...);
 }
+template <template <class> class Kernel, class... Args>
+inline __attribute__((always_inline, FW_AVX512)) void pairAvx512(const float* in0, float* out0, const float* in1,
+                                                                 float* out1, int32_t count, Args... args)
+{
+    using Masked = Kernel<Avx512>;
+    if (Masked::accepts(in0, out0, args...)) {
+        int32_t i = 0;
+        for (; i + Masked::kWidth <= count; i += Masked::kWidth) {
+            Masked::step(i, in0, out0, args...);
+            Masked::step(i, in1, out1, args...);
+        }
+        i = runPairSteps<Kernel<Sse2>>(i, count, in0, out0, in1, out1, args...);
+        runPairSteps<Kernel<Scalar>>(i, count, in0, out0, in1, out1, args...);
+        return;
+    }
+    pairAvxFma<Kernel>(in0, out0, in1, out1, count, args...);
+}
 #endif
 
 // A kernel over a chunk's channels in one call, the second one only when in1
@@ -514,6 +623,21 @@ __attribute__((target("avx,fma"))) void channelsAvxFma(const float* in0, float* 
     if (in1)
         kernelAvxFma<Kernel>(in1, out1, count, extra);
 }
+// Only for the kernels with a form of their own: the others' AVX-512 table
+// entries are their forms for AVX with FMA.
+template <template <class> class Kernel, class Extra>
+__attribute__((FW_AVX512)) void channelsAvx512(const float* in0, float* out0, const float* in1, float* out1,
+                                               int32_t count, Extra extra, bool apart)
+{
+    static_assert(kHasAvx512Form<Kernel>, "no AVX-512 form");
+    if (in1 && apart) {
+        pairAvx512<Kernel>(in0, out0, in1, out1, count, extra);
+        return;
+    }
+    kernelAvx512<Kernel>(in0, out0, count, extra);
+    if (in1)
+        kernelAvx512<Kernel>(in1, out1, count, extra);
+}
 #endif
 
 // One set's kernels, reached through one pointer that is set at load time.
@@ -537,10 +661,24 @@ constexpr KernelTable kSse2Table = FW_KERNEL_TABLE(channelsSse2);
 #if defined(FW_AVX_KERNELS)
 constexpr KernelTable kAvxTable = FW_KERNEL_TABLE(channelsAvx);
 constexpr KernelTable kAvxFmaTable = FW_KERNEL_TABLE(channelsAvxFma);
+constexpr KernelTable kAvx512Table = {
+    channelsAvxFma<ApplyUnity, float>,      channelsAvxFma<ApplyGains, const float*>,
+    channelsAvxFma<FoldUnity, float>,       channelsAvx512<ApplyGainsFolded, FoldedGains>,
+    channelsAvx512<FoldAlternating, float>,
+};
 
 const KernelTable* tableOf(KernelSet set)
 {
-    return set == KernelSet::avxFma ? &kAvxFmaTable : set == KernelSet::avx ? &kAvxTable : &kSse2Table;
+    switch (set) {
+    case KernelSet::avx512:
+        return &kAvx512Table;
+    case KernelSet::avxFma:
+        return &kAvxFmaTable;
+    case KernelSet::avx:
+        return &kAvxTable;
+    default:
+        return &kSse2Table;
+    }
 }
 
 const KernelTable* activeTable = tableOf(kCpuKernels);
@@ -566,6 +704,8 @@ KernelSet useKernels(KernelSet wanted)
 const char* kernelSetName(KernelSet set)
 {
     switch (set) {
+    case KernelSet::avx512:
+        return "AVX-512 on 256 bits";
     case KernelSet::avxFma:
         return "AVX with FMA";
     case KernelSet::avx:

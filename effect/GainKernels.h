@@ -5,11 +5,12 @@
 #include <cstdint>
 
 // The kernel sets, each bit-identical to the others: SSE2 (two double or four
-// float lanes), AVX (four or eight), and AVX with fused multiply-add, which some
-// kernels use to stay in float. The best that the CPU has runs unless a test
-// asks for a lesser one; the answer is the set that will run. Not for the
-// audio thread.
-enum class KernelSet { sse2, avx, avxFma };
+// float lanes), AVX (four or eight), AVX with fused multiply-add, which some
+// kernels use to stay in float, and AVX-512 on 256-bit registers, which does
+// their sums in fewer instructions. The best that the CPU has runs unless a
+// test asks for a lesser one; the answer is the set that will run. Not for
+// the audio thread.
+enum class KernelSet { sse2, avx, avxFma, avx512 };
 KernelSet useKernels(KernelSet wanted);
 const char* kernelSetName(KernelSet set);
 

@@ -47,12 +47,14 @@ StereoBuffers::StereoBuffers(int frames)
 
 BenchOptions readBenchOptions(int argc, char** argv)
 {
-    BenchOptions options{{}, KernelSet::avxFma};
+    BenchOptions options{{}, KernelSet::avx512};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sse2") == 0)
             options.kernels = KernelSet::sse2;
         else if (std::strcmp(argv[i], "--avx") == 0)
             options.kernels = KernelSet::avx;
+        else if (std::strcmp(argv[i], "--fma") == 0)
+            options.kernels = KernelSet::avxFma;
         else if (std::atoi(argv[i]) > 0)
             options.blocks.push_back(std::atoi(argv[i]));
     }

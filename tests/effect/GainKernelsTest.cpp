@@ -92,12 +92,14 @@ protected:
         if (useKernels(GetParam()) != GetParam())
             GTEST_SKIP() << "the CPU lacks the " << kernelSetName(GetParam()) << " kernels";
     }
-    void TearDown() override { useKernels(KernelSet::avxFma); }
+    void TearDown() override { useKernels(KernelSet::avx512); }
 };
 
 std::string kernelsName(const ::testing::TestParamInfo<KernelSet>& info)
 {
     switch (info.param) {
+    case KernelSet::avx512:
+        return "avx512";
     case KernelSet::avxFma:
         return "avxFma";
     case KernelSet::avx:
@@ -387,7 +389,8 @@ TEST_P(KernelTest, KernelsLeaveTheWideRegistersClear)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::Values(KernelSet::avxFma, KernelSet::avx, KernelSet::sse2),
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
+                         ::testing::Values(KernelSet::avx512, KernelSet::avxFma, KernelSet::avx, KernelSet::sse2),
                          kernelsName);
 
 // The pattern's flips must fall exactly on first, first + period, ... of the chunk.

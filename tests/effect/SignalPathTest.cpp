@@ -304,10 +304,10 @@ struct Setting {
 // through every kernel set that the CPU has.
 TEST_F(SignalPathTest, MatchesTheReferenceBitForBit)
 {
-    for (KernelSet set : {KernelSet::avxFma, KernelSet::avx, KernelSet::sse2})
+    for (KernelSet set : {KernelSet::avx512, KernelSet::avxFma, KernelSet::avx, KernelSet::sse2})
         if (useKernels(set) == set)
             matchReference(std::string(kernelSetName(set)) + " kernels", FloatMode{}, false);
-    useKernels(KernelSet::avxFma);
+    useKernels(KernelSet::avx512);
 }
 
 // Hosts call in any floating-point mode: every path must then give what the
@@ -315,11 +315,11 @@ TEST_F(SignalPathTest, MatchesTheReferenceBitForBit)
 // zero of its sign on every path), and leave the mode as it was.
 TEST_F(SignalPathTest, MatchesTheReferenceInEveryFloatingPointMode)
 {
-    for (KernelSet set : {KernelSet::avxFma, KernelSet::avx, KernelSet::sse2})
+    for (KernelSet set : {KernelSet::avx512, KernelSet::avxFma, KernelSet::avx, KernelSet::sse2})
         if (useKernels(set) == set)
             for (const FloatMode& mode : kFloatModes)
                 matchReference(std::string(kernelSetName(set)) + " kernels, " + mode.name(), mode, true);
-    useKernels(KernelSet::avxFma);
+    useKernels(KernelSet::avx512);
 }
 
 void SignalPathTest::matchReference(const std::string& kernels, FloatMode mode, bool everyKindOfValue)

@@ -52,13 +52,6 @@ template <class Lanes> struct FoldUnity;
 template <class Lanes> struct ApplyGainsFolded;
 template <class Lanes> struct FoldAlternating;
 
-// The gains of ApplyGainsFolded, and whether the caller knows that none is zero,
-// which lets the fused form run.
-struct FoldedGains {
-    const float* gains;
-    bool nonzero;
-};
-
 // one is 1, hidden from the compiler, which would otherwise drop the multiply.
 template <> struct ApplyUnity<Scalar> {
     static constexpr int32_t kWidth = 1;
@@ -640,18 +633,6 @@ __attribute__((FW_AVX512)) void channelsAvx512(const float* in0, float* out0, co
 }
 #endif
 
-// One set's kernels, reached through one pointer that is set at load time.
-template <class Extra>
-using ChannelsKernel = void (*)(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
-                                Extra extra, bool apart);
-struct KernelTable {
-    ChannelsKernel<float> applyUnity;
-    ChannelsKernel<const float*> applyGains;
-    ChannelsKernel<float> foldUnity;
-    ChannelsKernel<FoldedGains> applyGainsFolded;
-    ChannelsKernel<float> foldAlternating;
-};
-
 #define FW_KERNEL_TABLE(form)                                                                                          \
     {                                                                                                                  \
         form<ApplyUnity, float>, form<ApplyGains, const float*>, form<FoldUnity, float>,                               \
@@ -681,9 +662,17 @@ const KernelTable* tableOf(KernelSet set)
     }
 }
 
-const KernelTable* activeTable = tableOf(kCpuKernels);
+} // namespace
+
+const KernelTable* activeKernels = tableOf(kCpuKernels);
+
+namespace {
 #else
-const KernelTable* activeTable = &kSse2Table;
+} // namespace
+
+const KernelTable* activeKernels = &kSse2Table;
+
+namespace {
 #endif
 #undef FW_KERNEL_TABLE
 
@@ -693,7 +682,7 @@ KernelSet useKernels(KernelSet wanted)
 {
 #if defined(FW_AVX_KERNELS)
     const KernelSet set = wanted < kCpuKernels ? wanted : kCpuKernels;
-    activeTable = tableOf(set);
+    activeKernels = tableOf(set);
     return set;
 #else
     (void)wanted;
@@ -725,64 +714,6 @@ void fillOnes(float* gains, int32_t count) noexcept
     for (int32_t i = 0; i < count; ++i)
         gains[i] = 1.0f;
 #endif
-}
-
-void applyUnity(const float* in, float* out, int32_t count) noexcept
-{
-    float one = 1.0f;
-    __asm__("" : "+m"(one));
-    activeTable->applyUnity(in, out, nullptr, nullptr, count, one, false);
-}
-
-void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept
-{
-    activeTable->applyGains(in, out, nullptr, nullptr, count, gains, false);
-}
-
-void foldUnity(const float* in, float* out, int32_t count) noexcept
-{
-    activeTable->foldUnity(in, out, nullptr, nullptr, count, 0.0f, false);
-}
-
-void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count, bool nonzero) noexcept
-{
-    activeTable->applyGainsFolded(in, out, nullptr, nullptr, count, FoldedGains{gains, nonzero}, false);
-}
-
-void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept
-{
-    activeTable->foldAlternating(in, out, nullptr, nullptr, count, gain, false);
-}
-
-void applyUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
-                        bool apart) noexcept
-{
-    float one = 1.0f;
-    __asm__("" : "+m"(one));
-    activeTable->applyUnity(in0, out0, in1, out1, count, one, apart);
-}
-
-void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1, int32_t count,
-                        bool apart) noexcept
-{
-    activeTable->applyGains(in0, out0, in1, out1, count, gains, apart);
-}
-
-void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count, bool apart) noexcept
-{
-    activeTable->foldUnity(in0, out0, in1, out1, count, 0.0f, apart);
-}
-
-void applyGainsFoldedChannels(const float* gains, bool nonzero, const float* in0, float* out0, const float* in1,
-                              float* out1, int32_t count, bool apart) noexcept
-{
-    activeTable->applyGainsFolded(in0, out0, in1, out1, count, FoldedGains{gains, nonzero}, apart);
-}
-
-void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1, int32_t count,
-                             bool apart) noexcept
-{
-    activeTable->foldAlternating(in0, out0, in1, out1, count, gain, apart);
 }
 
 void accumulateGains(const float* gains, const float* in, float* out, int32_t count, bool folded) noexcept

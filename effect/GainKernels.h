@@ -22,37 +22,94 @@ inline bool independentBuffers(const float* in, const float* out, int32_t count)
     const uintptr_t bytes = static_cast<uintptr_t>(count) * sizeof(float);
     return i == o || i + bytes <= o || o + bytes <= i;
 }
-// out = 1 x in, rounded to float: the frames of gain 1 with the fold off. Not
-// a copy: the product reads a subnormal input as zero under denormals-are-zero,
-// flushes it under flush-to-zero and quiets a signalling NaN, and so must
-// these frames, whatever mode the host's thread runs in.
-void applyUnity(const float* in, float* out, int32_t count) noexcept;
-// out = gain x in, rounded to float.
-void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept;
-// out = fold(in), rounded to float, for frames of gain 1;
-// fold(b) = sign(b) x (1 - |b|), with 0 counting as negative.
-void foldUnity(const float* in, float* out, int32_t count) noexcept;
-// out = fold(gain x in), rounded to float, for any gains. nonzero says that no
-// gain is 0, which lets a faster form run where the CPU has one.
-void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count, bool nonzero = false) noexcept;
-// out = fold(gain x in) at even frames and fold(in) at odd ones, rounded to
-// float: the dense flips of period 2.
-void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept;
-// The same five over the channels of a chunk in one call, in the order given:
+// The gains of applyGainsFolded, and whether the caller knows that none is
+// zero, which lets a faster form run where the CPU has one.
+struct FoldedGains {
+    const float* gains;
+    bool nonzero;
+};
+
+// Each kernel over the channels of a chunk in one call, in the order given:
 // the second channel (in1, out1) only when in1 is not null. apart says that
 // the two channels may run in one loop: each channel's output is its input
 // or apart from it, and neither output shares a sample with the other
 // channel's input.
-void applyUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
-                        bool apart) noexcept;
-void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1, int32_t count,
-                        bool apart) noexcept;
-void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
-                       bool apart) noexcept;
-void applyGainsFoldedChannels(const float* gains, bool nonzero, const float* in0, float* out0, const float* in1,
-                              float* out1, int32_t count, bool apart) noexcept;
-void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1, int32_t count,
-                             bool apart) noexcept;
+template <class Extra>
+using ChannelsKernel = void (*)(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                                Extra extra, bool apart);
+// One set's kernels.
+struct KernelTable {
+    ChannelsKernel<float> applyUnity;
+    ChannelsKernel<const float*> applyGains;
+    ChannelsKernel<float> foldUnity;
+    ChannelsKernel<FoldedGains> applyGainsFolded;
+    ChannelsKernel<float> foldAlternating;
+};
+// The set that runs, picked at load time; only useKernels changes it. The
+// functions below reach it inline: a call costs more than its work in the
+// short blocks of low-latency hosts.
+extern const KernelTable* activeKernels;
+
+// out = 1 x in, rounded to float: the frames of gain 1 with the fold off. Not
+// a copy: the product reads a subnormal input as zero under denormals-are-zero,
+// flushes it under flush-to-zero and quiets a signalling NaN, and so must
+// these frames, whatever mode the host's thread runs in.
+inline void applyUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                               bool apart) noexcept
+{
+    // 1, hidden from the compiler, which would otherwise drop the multiply.
+    float one = 1.0f;
+    __asm__("" : "+m"(one));
+    activeKernels->applyUnity(in0, out0, in1, out1, count, one, apart);
+}
+// out = gain x in, rounded to float.
+inline void applyGainsChannels(const float* gains, const float* in0, float* out0, const float* in1, float* out1,
+                               int32_t count, bool apart) noexcept
+{
+    activeKernels->applyGains(in0, out0, in1, out1, count, gains, apart);
+}
+// out = fold(in), rounded to float, for frames of gain 1;
+// fold(b) = sign(b) x (1 - |b|), with 0 counting as negative.
+inline void foldUnityChannels(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                              bool apart) noexcept
+{
+    activeKernels->foldUnity(in0, out0, in1, out1, count, 0.0f, apart);
+}
+// out = fold(gain x in), rounded to float, for any gains; nonzero as in FoldedGains.
+inline void applyGainsFoldedChannels(const float* gains, bool nonzero, const float* in0, float* out0, const float* in1,
+                                     float* out1, int32_t count, bool apart) noexcept
+{
+    activeKernels->applyGainsFolded(in0, out0, in1, out1, count, FoldedGains{gains, nonzero}, apart);
+}
+// out = fold(gain x in) at even frames and fold(in) at odd ones, rounded to
+// float: the dense flips of period 2.
+inline void foldAlternatingChannels(float gain, const float* in0, float* out0, const float* in1, float* out1,
+                                    int32_t count, bool apart) noexcept
+{
+    activeKernels->foldAlternating(in0, out0, in1, out1, count, gain, apart);
+}
+// The same on one channel.
+inline void applyUnity(const float* in, float* out, int32_t count) noexcept
+{
+    applyUnityChannels(in, out, nullptr, nullptr, count, false);
+}
+inline void applyGains(const float* gains, const float* in, float* out, int32_t count) noexcept
+{
+    applyGainsChannels(gains, in, out, nullptr, nullptr, count, false);
+}
+inline void foldUnity(const float* in, float* out, int32_t count) noexcept
+{
+    foldUnityChannels(in, out, nullptr, nullptr, count, false);
+}
+inline void applyGainsFolded(const float* gains, const float* in, float* out, int32_t count,
+                             bool nonzero = false) noexcept
+{
+    applyGainsFoldedChannels(gains, nonzero, in, out, nullptr, nullptr, count, false);
+}
+inline void foldAlternating(float gain, const float* in, float* out, int32_t count) noexcept
+{
+    foldAlternatingChannels(gain, in, out, nullptr, nullptr, count, false);
+}
 // The fold of one gained sample, unrounded: the reference's steps in double,
 // the sign of the fold without a branch on the signal. Inline, as the sparse
 // path shapes a chunk's few flips with it.

@@ -32,7 +32,7 @@ public:
 private:
     void fill(int32_t period, float gain);
 
-    float values[kChunk + kMaxPeriod];
+    alignas(32) float values[kChunk + kMaxPeriod];
     int32_t period;
     uint32_t gainBits;
 };

@@ -5,10 +5,11 @@
 // denormals-are-zero) the host's thread calls with: the mode is never changed,
 // and every path does float or double arithmetic that rounds, flushes and
 // reads subnormals the way the three lines do in that mode. For speed, a
-// block is cut into chunks of 512 frames, leap and polarize are read once per
-// chunk (nextFlips lays the chunk's flips down a period apart instead of
-// walking the countdown) and implode once per chunk, and each chunk takes one
-// of four paths:
+// block is cut into chunks of 512 frames, the three parameters are read once
+// per chunk and what they give (the leap length, the flip gain, the fold, the
+// kept pattern) worked out again only when one of them changed (the Plan),
+// nextFlips lays the chunk's flips down a period apart instead of walking the
+// countdown, and each chunk takes one of four paths:
 //
 //   sparse       the fold on and at most one flip in eight frames (without
 //                the fold: at most one in four, and only where the kept
@@ -24,21 +25,22 @@
 //   gains        anything else: a chunk of per-frame gains (the kept
 //                GainPattern for the leap's period, up to a chunk, single
 //                flips included, else spread over ones), then applyGains or
-//                applyGainsFolded.
+//                applyGainsFolded (with FMA in float, as the alternating).
 //   accumulate   process(): always gains, added to the output in double.
 //
 // A block of one chunk whose channels read only their own samples (in place,
-// or every output apart from the other inputs) goes by runShort: no routing
-// and no chunk loop, one kernel call that runs both channels in one loop.
+// or every output apart from the other inputs) goes by runShort: no routing,
+// no chunk loop and, while the parameters stay, no call but one to a kernel
+// that runs both channels in one loop.
 // Otherwise channels go one after another through a chunk (one kernel call
 // takes both), so before the first chunk route() looks at how the host
 // shares buffers between channels: a channel whose output is another's input
 // goes last, and when they cross both ways the second input is saved for each
 // chunk first; channels apart from each other still share one loop.
 //
-// The kernels (GainKernels.cpp) come in three sets, bit-identical to one
+// The kernels (GainKernels.cpp) come in four sets, bit-identical to one
 // another, each a table of whole kernels compiled for its instructions; the
-// table for the CPU is picked once at load time: sse2, avx and avxFma.
+// table for the CPU is picked once at load time: sse2, avx, avxFma and avx512.
 #include "FlipEngine.h"
 
 #include "FlipGain.h"
@@ -105,18 +107,34 @@ FlipEngine::FlipEngine(int32_t channelCount, const ParameterValues& parameterVal
                : channelCount > kMaxChannels ? kMaxChannels
                                              : channelCount),
       values(parameterValues),
-      reciprocalPeriod(0),
-      periodReciprocal(0),
-      cachedLeapLength{bitsOf(valueOf(values, kLeap)), leapLength(valueOf(values, kLeap))},
-      cachedFlipGain{bitsOf(valueOf(values, kPolarize)), flipGainOf(valueOf(values, kPolarize))}
+      plan{}
 {
+    refreshPlan();
 }
 
 void FlipEngine::reset() noexcept { wait = 0; }
 
-int32_t FlipEngine::currentLeapLength() { return cachedLeapLength.follow(valueOf(values, kLeap), leapLength); }
+inline bool FlipEngine::planIsCurrent() const
+{
+    return bitsOf(valueOf(values, kLeap)) == plan.leapBits && bitsOf(valueOf(values, kPolarize)) == plan.polarizeBits &&
+           bitsOf(valueOf(values, kImplode)) == plan.implodeBits;
+}
 
-float FlipEngine::flipGain() { return cachedFlipGain.follow(valueOf(values, kPolarize), flipGainOf); }
+void FlipEngine::refreshPlan()
+{
+    const float leap = valueOf(values, kLeap), polarize = valueOf(values, kPolarize);
+    const float implode = valueOf(values, kImplode);
+    plan.leapBits = bitsOf(leap);
+    plan.polarizeBits = bitsOf(polarize);
+    plan.implodeBits = bitsOf(implode);
+    plan.length = leapLength(leap);
+    plan.gain = flipGainOf(polarize);
+    plan.folded = implode > 0.5f;
+    plan.period = plan.length < GainPattern::kMaxPeriod ? plan.length + 1 : 0;
+    plan.periodReciprocal = plan.period ? 0xffffffffu / static_cast<uint32_t>(plan.period) + 1 : 0;
+    if (plan.period)
+        gainPattern.gains(0, plan.period, plan.gain);
+}
 
 // Frame by frame, every frame has gain 1 except the flips: a flip reloads the
 // countdown with the leap length L, the next L frames pass, and the frame after
@@ -131,32 +149,29 @@ inline FlipEngine::Flips FlipEngine::nextFlips(int32_t count)
         wait -= count;
         return Flips{0, 1, 0, 1.0f};
     }
-    const int32_t length = currentLeapLength();
+    const int32_t length = plan.length;
     const int32_t first = wait;
     // Frames after the first flip; a leap that reaches past them means a single flip.
-    // Kept in 32 bits: 64-bit division is a library call on 32-bit x86.
     const int32_t span = count - 1 - first;
     // A single flip keeps the leap's own period where the kept pattern can
     // serve it, so that a leap longer than the block changes no pattern.
     const int32_t longest = span > GainPattern::kMaxPeriod ? span : GainPattern::kMaxPeriod;
     const int32_t period = length < longest ? length + 1 : count;
-    const int32_t flipCount = period > span ? 1 : spansOf(span, period) + 1;
+    const int32_t flipCount = period > span ? 1 : spansOf(span) + 1;
     // After the last flip, the frames left in the chunk count the new wait down.
     wait = length - (span - (flipCount - 1) * period);
-    return Flips{first, period, flipCount, flipGain()};
+    return Flips{first, period, flipCount, plan.gain};
 }
 
-// span / period, for a period of 2 or more. A division costs more than the
+// span / (length + 1), where a chunk's flips repeat (a period the kept pattern
+// serves, as every chunk's span is shorter). A division costs more than the
 // rest of a chunk's set-up, so it is a multiply by the period's reciprocal,
-// worked out again only when the period changes; exact for the spans and
-// periods of a chunk (both below 2^16).
-int32_t FlipEngine::spansOf(int32_t span, int32_t period)
+// worked out again only when the leap changes; exact for the spans and
+// periods of a chunk (both below 2^16). Kept in 32 bits: 64-bit division is a
+// library call on 32-bit x86.
+inline int32_t FlipEngine::spansOf(int32_t span) const
 {
-    if (period != reciprocalPeriod) {
-        periodReciprocal = 0xffffffffu / static_cast<uint32_t>(period) + 1;
-        reciprocalPeriod = period;
-    }
-    return static_cast<int32_t>((static_cast<uint64_t>(span) * periodReciprocal) >> 32);
+    return static_cast<int32_t>((static_cast<uint64_t>(span) * plan.periodReciprocal) >> 32);
 }
 
 void FlipEngine::spreadGains(const Flips& flips, float* gains, int32_t count)
@@ -244,7 +259,7 @@ template <int32_t Channels>
 void FlipEngine::runShort(const float* in0, float* out0, const float* in1, float* out1, int32_t count)
 {
     const Flips flips = nextFlips(count);
-    const bool folded = valueOf(values, kImplode) > 0.5f;
+    const bool folded = plan.folded;
     const ChunkPath path = choosePath(flips, count, folded, true);
     // leap 0 with the fold, flips on the even frames: one kernel call.
     if (path == ChunkPath::alternating && flips.first == 0) {
@@ -315,8 +330,10 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
     float savedInput[kGainChunk];
     for (int32_t start = 0; start < frames; start += kGainChunk) {
         const int32_t count = frames - start < kGainChunk ? frames - start : kGainChunk;
+        if (!planIsCurrent())
+            refreshPlan();
         const Flips flips = nextFlips(count);
-        const bool folded = valueOf(values, kImplode) > 0.5f;
+        const bool folded = plan.folded;
         const ChunkPath path = Accumulate ? ChunkPath::gains : choosePath(flips, count, folded, independent);
         const float* gains = path == ChunkPath::gains ? chunkGains(flips, scratchGains, count) : nullptr;
         ChunkChannels c{{inputs[first] + start, nullptr}, {outputs[first] + start, nullptr}, routing.apart};
@@ -351,11 +368,25 @@ template <bool Accumulate> void FlipEngine::runAny(const float* const* inputs, f
         run<Accumulate, 1>(inputs, outputs, frames);
 }
 
-void FlipEngine::processReplacing(const float* const* inputs, float* const* outputs, int32_t frames) noexcept
+inline void FlipEngine::replaceWithPlan(const float* const* inputs, float* const* outputs, int32_t frames)
 {
     if (channels == 2 ? runIfShort<2>(inputs, outputs, frames) : runIfShort<1>(inputs, outputs, frames))
         return;
     runAny<false>(inputs, outputs, frames);
+}
+
+void FlipEngine::replaceAfterChange(const float* const* inputs, float* const* outputs, int32_t frames)
+{
+    refreshPlan();
+    replaceWithPlan(inputs, outputs, frames);
+}
+
+void FlipEngine::processReplacing(const float* const* inputs, float* const* outputs, int32_t frames) noexcept
+{
+    if (planIsCurrent())
+        replaceWithPlan(inputs, outputs, frames);
+    else
+        replaceAfterChange(inputs, outputs, frames);
 }
 
 void FlipEngine::process(const float* const* inputs, float* const* outputs, int32_t frames) noexcept

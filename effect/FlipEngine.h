@@ -40,26 +40,28 @@ private:
     // How a chunk's samples are worked out.
     enum class ChunkPath { sparse, alternating, gains };
 
-    // What a parameter gives, worked out again only when its bits change (a
-    // NaN equals itself there, and -0.0 is not 0.0).
-    template <typename T> struct Derived {
-        uint32_t bits;
-        T value;
-        template <typename Derive> T follow(float parameter, Derive derive)
-        {
-            const uint32_t now = bitsOf(parameter);
-            if (now != bits) {
-                value = derive(parameter);
-                bits = now;
-            }
-            return value;
-        }
+    // What the three parameters give, worked out again only when one of their
+    // bits changes (a NaN equals itself there, and -0.0 is not 0.0), between
+    // chunks: so a steady chunk reads three values and calls nothing before its
+    // kernel.
+    struct Plan {
+        uint32_t leapBits, polarizeBits, implodeBits;
+        int32_t length;
+        float gain;
+        bool folded;
+        // length + 1 where the kept pattern serves it, else 0; and its
+        // reciprocal, rounded up in 32 bits, for spansOf.
+        int32_t period;
+        uint32_t periodReciprocal;
     };
+    __attribute__((always_inline)) inline bool planIsCurrent() const;
+    // Out of line: pow and the pattern's fill run only after a change.
+    __attribute__((noinline)) void refreshPlan();
 
     // Inlined into the chunk loop, as are the path choice and the gains: each
     // call costs more than its work in the short blocks of low-latency hosts.
     __attribute__((always_inline)) inline Flips nextFlips(int32_t count);
-    int32_t spansOf(int32_t span, int32_t period);
+    int32_t spansOf(int32_t span) const;
     // Two or more flips in a chunk lie the leap's period apart.
     static bool repeats(const Flips& flips) { return flips.count >= 2; }
     __attribute__((always_inline)) static inline ChunkPath choosePath(const Flips& flips, int32_t count, bool folded,
@@ -75,8 +77,6 @@ private:
     };
     static void passSparse(const Flips& flips, const ChunkChannels& channels, int32_t count, bool folded);
     static void passAlternating(const Flips& flips, const ChunkChannels& channels, int32_t count);
-    float flipGain();
-    int32_t currentLeapLength();
     template <int32_t Channels> static bool buffersUsable(const float* const* inputs, float* const* outputs);
     template <int32_t Channels>
     __attribute__((noinline)) void runShort(const float* in0, float* out0, const float* in1, float* out1,
@@ -89,16 +89,15 @@ private:
     void run(const float* const* inputs, float* const* outputs, int32_t frames);
     template <bool Accumulate>
     __attribute__((noinline)) void runAny(const float* const* inputs, float* const* outputs, int32_t frames);
+    __attribute__((always_inline)) inline void replaceWithPlan(const float* const* inputs, float* const* outputs,
+                                                               int32_t frames);
+    __attribute__((noinline)) void replaceAfterChange(const float* const* inputs, float* const* outputs,
+                                                      int32_t frames);
 
     // The frames that pass before the next flip: 0 when the next frame flips.
     int32_t wait;
     int32_t channels;
     const ParameterValues& values;
-    // pow runs again only when leap really changed, and the flip gain only when polarize did.
-    // The period whose reciprocal, rounded up in 32 bits, is kept for spansOf.
-    int32_t reciprocalPeriod;
-    uint32_t periodReciprocal;
-    Derived<int32_t> cachedLeapLength;
-    Derived<float> cachedFlipGain;
+    Plan plan;
     GainPattern gainPattern;
 };

@@ -25,14 +25,21 @@ public:
             return nullptr;
         if (flipPeriod != period || bitsOf(gain) != gainBits)
             fill(flipPeriod, gain);
-        // values[j] flips where j is a multiple of the period; 0 <= first < period.
-        return values + (first == 0 ? 0 : flipPeriod - first);
+        // The values flip where their index is a multiple of the period; 0 <= first < period.
+        return values() + (first == 0 ? 0 : flipPeriod - first);
     }
 
 private:
+    // The values start on a 32-byte boundary in the storage, for whole-vector
+    // loads; an over-aligned member would make the objects that hold one need
+    // an aligned allocation of their own.
+    static constexpr int32_t kValues = kChunk + kMaxPeriod;
+    static constexpr int32_t kSlack = 32 / sizeof(float) - 1;
+    float* values() { return storage + start; }
     void fill(int32_t period, float gain);
 
-    alignas(32) float values[kChunk + kMaxPeriod];
+    float storage[kValues + kSlack];
+    int32_t start;
     int32_t period;
     uint32_t gainBits;
 };

@@ -20,7 +20,7 @@ struct BenchOptions {
     KernelSet kernels;
 };
 // Block sizes from the command line (32, 64, 128, 512 and 4096 by default), and with
-// --sse2 or --avx a lesser kernel set than the CPU's best, to see what hosts on
+// --sse2, --avx or --fma a lesser kernel set than the CPU's best, to see what hosts on
 // older CPUs get.
 BenchOptions readBenchOptions(int argc, char** argv);
 

@@ -220,6 +220,8 @@ int main()
     pinToOneCore();
     // Untimed: the first blocks measured would otherwise also pay for caches,
     // predictors and the core's clock still coming up to speed.
+    for (auto& subject : s.all)
+        subject->useLayout(Layout::separate);
     measureRound(s, kBlocks[0]);
     std::printf("stereo processing, ns per frame: median of %d repetitions, each of every block size, subjects "
                 "alternating batch by batch on one core; ratios are medians of per-repetition ratios (polarize %.1f, "

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 static_assert(FlickwisePlugin::kMaxPiece == static_cast<uint32_t>(std::numeric_limits<int32_t>::max()),
               "a piece is as long as the engine can take");
@@ -16,13 +17,13 @@ void FlickwisePlugin::connectPort(uint32_t port, void* data) noexcept
 {
     const uint32_t outputsStart = firstAudioOutput(channels);
     if (port < kFirstAudioInput)
-        controls[port] = data ? static_cast<const float*>(data) : &kParameters[port].defaultValue;
+        controls[port] = static_cast<const float*>(data);
     else if (port < outputsStart)
         inputs[port - kFirstAudioInput] = static_cast<const float*>(data);
     else if (port < enabledPort(channels))
         outputs[port - outputsStart] = static_cast<float*>(data);
     else if (port == enabledPort(channels))
-        controls[kEnabledControl] = data ? static_cast<const float*>(data) : &kEnabledPort.defaultValue;
+        enabledControl = static_cast<const float*>(data);
 }
 
 void FlickwisePlugin::activate() noexcept { engine.reset(); }
@@ -58,14 +59,38 @@ void copyChannels(const float* const* in, float* const* out, int32_t channels, u
     }
 }
 
-// Whether the enabled port's value switches the effect on; a NaN counts as its default.
-bool meansOn(float value) noexcept { return std::isnan(value) ? kEnabledPort.defaultValue > 0.0f : value > 0.0f; }
-
-float fromBits(uint32_t bits) noexcept
+// A control's value, or its default while no port is connected.
+inline float portValue(const ParameterInfo& info, const float* port) noexcept
 {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return port ? *port : info.defaultValue;
+}
+
+// One control port's value into its slot, worked out again only when the
+// port's bits changed: hosts leave most controls alone from one run to the
+// next. The table's row is a constant here, so each run reads the ports with
+// no walk over the table.
+template <size_t Row> __attribute__((noinline)) void takeControl(float value, ParameterValues& values) noexcept
+{
+    constexpr const ParameterInfo& info = kParameters[Row];
+    (values.*info.value).store(meantValue(info, value), std::memory_order_relaxed);
+}
+
+template <size_t Row>
+inline void readControl(const float* const* controls, ParameterValues& values, uint32_t* lastBits) noexcept
+{
+    constexpr const ParameterInfo& info = kParameters[Row];
+    const float value = portValue(info, controls[info.index]);
+    if (bitsOf(value) != lastBits[info.index]) {
+        lastBits[info.index] = bitsOf(value);
+        takeControl<Row>(value, values);
+    }
+}
+
+template <size_t... Rows>
+inline void readEveryControl(const float* const* controls, ParameterValues& values, uint32_t* lastBits,
+                             std::index_sequence<Rows...>) noexcept
+{
+    (readControl<Rows>(controls, values, lastBits), ...);
 }
 
 } // namespace
@@ -77,28 +102,30 @@ FlickwisePlugin::FlickwisePlugin(int32_t channelCount, uint32_t pieceLimit)
       maxPiece(pieceLimit < 1           ? 1
                : pieceLimit > kMaxPiece ? kMaxPiece
                                         : pieceLimit),
+      controls{},
+      enabledControl(nullptr),
       inputs{},
       outputs{},
       values(),
       engine(channels, values)
 {
-    // Every control unconnected, at its default, until the host connects it.
-    for (const ParameterInfo& info : kParameters)
-        controls[info.index] = &info.defaultValue;
-    controls[kEnabledControl] = &kEnabledPort.defaultValue;
-    uint32_t bits[kControls];
-    for (int32_t k = 0; k < kControls; ++k)
-        bits[k] = bitsOf(*controls[k]);
-    takeControls(bits);
+    // What an unconnected port, at its default, gives.
+    for (const ParameterInfo& info : kParameters) {
+        lastControlBits[info.index] = bitsOf(info.defaultValue);
+        (values.*info.value).store(meantValue(info, info.defaultValue), std::memory_order_relaxed);
+    }
 }
 
 // Each control as the description declares it (see meantValue).
-void FlickwisePlugin::takeControls(const uint32_t (&bits)[kControls]) noexcept
+inline void FlickwisePlugin::readControls() noexcept
 {
-    std::memcpy(lastControlBits, bits, sizeof lastControlBits);
-    for (const ParameterInfo& info : kParameters)
-        (values.*info.value).store(meantValue(info, fromBits(bits[info.index])), std::memory_order_relaxed);
-    switchedOn = meansOn(fromBits(bits[kEnabledControl]));
+    readEveryControl(controls, values, lastControlBits, std::make_index_sequence<kParameters.size()>());
+}
+
+inline bool FlickwisePlugin::enabled() const noexcept
+{
+    const float value = enabledControl ? *enabledControl : kEnabledPort.defaultValue;
+    return std::isnan(value) ? kEnabledPort.defaultValue > 0.0f : value > 0.0f;
 }
 
 bool FlickwisePlugin::audioConnected() const noexcept
@@ -111,15 +138,8 @@ bool FlickwisePlugin::audioConnected() const noexcept
 
 void FlickwisePlugin::run(uint32_t frames) noexcept
 {
-    // Hosts leave most controls alone from one run to the next: a few compares
-    // of their bits say so.
-    static_assert(kControls == 4, "the controls are read one by one");
-    const uint32_t bits[kControls] = {bitsOf(*controls[0]), bitsOf(*controls[1]), bitsOf(*controls[2]),
-                                      bitsOf(*controls[3])};
-    if ((bits[0] ^ lastControlBits[0]) | (bits[1] ^ lastControlBits[1]) | (bits[2] ^ lastControlBits[2]) |
-        (bits[3] ^ lastControlBits[3]))
-        takeControls(bits);
-    if (!switchedOn) {
+    readControls();
+    if (!enabled()) {
         bypass(frames);
         return;
     }

@@ -31,13 +31,10 @@ public:
 private:
     static constexpr int32_t kMaxChannels = 2;
 
-    // The control ports: the parameters' by index, then the enabled port.
-    static constexpr int32_t kEnabledControl = kNumParams;
-    static constexpr int32_t kControls = kNumParams + 1;
-
-    // Out of line: a run whose controls stayed as they were saves its
-    // registers for nothing.
-    __attribute__((noinline)) void takeControls(const uint32_t (&bits)[kControls]) noexcept;
+    // Inline: each run costs more than its work in the short blocks of
+    // low-latency hosts.
+    inline void readControls() noexcept;
+    inline bool enabled() const noexcept;
     // Out of line, so that a run that processes saves no registers for it.
     __attribute__((noinline)) void bypass(uint32_t frames) noexcept;
     // Out of line: a run that fits the engine saves its registers for nothing.
@@ -46,12 +43,10 @@ private:
 
     int32_t channels;
     uint32_t maxPiece;
-    // The host's buffer of each control port, or the port's default while none
-    // is connected; the bits each held at the last run, and what the enabled
-    // port's meant.
-    const float* controls[kControls];
-    uint32_t lastControlBits[kControls];
-    bool switchedOn;
+    const float* controls[kNumParams];
+    // The bits each control port held at the last run, by parameter index.
+    uint32_t lastControlBits[kNumParams];
+    const float* enabledControl;
     const float* inputs[kMaxChannels];
     float* outputs[kMaxChannels];
     // Written from the control ports at the start of each run, read by the engine.

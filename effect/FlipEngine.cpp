@@ -132,6 +132,19 @@ void FlipEngine::refreshPlan()
     plan.folded = implode > 0.5f;
     plan.period = plan.length < GainPattern::kMaxPeriod ? plan.length + 1 : 0;
     plan.periodReciprocal = plan.period ? 0xffffffffu / static_cast<uint32_t>(plan.period) + 1 : 0;
+    // Without the fold the pattern's gains serve any block; with it, dense
+    // flips go through a fused fold in float where the CPU can (a gain of 0
+    // has no sign for it), sparser ones are shaped one by one.
+    if (!plan.period)
+        plan.shortKernel = ShortKernel::byFlips;
+    else if (!plan.folded)
+        plan.shortKernel = ShortKernel::gains;
+    else if (plan.period < 8 && plan.gain != 0.0f)
+        plan.shortKernel = plan.period == 2 ? ShortKernel::alternating : ShortKernel::nonzeroFolded;
+    else
+        plan.shortKernel = ShortKernel::byFlips;
+    // The pattern is written here, for the plan's period and gain, and
+    // elsewhere only for periods the plan has none of.
     if (plan.period)
         gainPattern.gains(0, plan.period, plan.gain);
 }
@@ -161,6 +174,16 @@ inline FlipEngine::Flips FlipEngine::nextFlips(int32_t count)
     // After the last flip, the frames left in the chunk count the new wait down.
     wait = length - (span - (flipCount - 1) * period);
     return Flips{first, period, flipCount, plan.gain};
+}
+
+// The wait after count frames, as nextFlips leaves it, where the plan's
+// period holds the next flip (wait < period): without a branch on whether the
+// block flips, which a long leap's short blocks do now and then.
+inline void FlipEngine::advanceInPeriod(int32_t count)
+{
+    const int32_t span = count - 1 - wait;
+    const int32_t afterLast = span - spansOf(span < 0 ? 0 : span) * plan.period;
+    wait = span < 0 ? wait - count : plan.length - afterLast;
 }
 
 // span / (length + 1), where a chunk's flips repeat (a period the kept pattern
@@ -256,7 +279,31 @@ template <int32_t Channels> bool FlipEngine::buffersUsable(const float* const* i
 // kernel call. Out of line from the general path, whose registers and scratch
 // arrays it then does not pay for.
 template <int32_t Channels>
-void FlipEngine::runShort(const float* in0, float* out0, const float* in1, float* out1, int32_t count)
+void FlipEngine::runShort(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                          FlipEngine& engine)
+{
+    // The kept pattern serves the leap's period from any frame of it, with or
+    // without a flip in the block: the short blocks of a steady leap all take
+    // one kernel, jumped to, whatever their flips.
+    const Plan& plan = engine.plan;
+    const int32_t start = engine.wait;
+    const ShortKernel kernel = plan.shortKernel;
+    if (Channels == 2 && kernel != ShortKernel::byFlips && start < plan.period &&
+        engine.gainPattern.serves(plan.period, plan.gain)) {
+        engine.advanceInPeriod(count);
+        if (kernel == ShortKernel::alternating && start == 0)
+            return activeKernels->foldAlternatingPair(in0, out0, in1, out1, count, plan.gain);
+        const float* gains = engine.gainPattern.from(start);
+        if (kernel == ShortKernel::gains)
+            return activeKernels->applyGainsPair(in0, out0, in1, out1, count, gains);
+        return activeKernels->applyNonzeroGainsFoldedPair(in0, out0, in1, out1, count, gains);
+    }
+    engine.runShortByFlips(in0, out0, in1, out1, count);
+}
+
+// The short blocks that the kept pattern cannot serve, those whose flips are
+// few and folded, and mono ones.
+void FlipEngine::runShortByFlips(const float* in0, float* out0, const float* in1, float* out1, int32_t count)
 {
     const Flips flips = nextFlips(count);
     const bool folded = plan.folded;
@@ -313,7 +360,7 @@ inline bool FlipEngine::runIfShort(const float* const* inputs, float* const* out
         !channelsApart<Channels>(inputs, outputs, frames))
         return false;
     runShort<Channels>(inputs[0], outputs[0], Channels == 2 ? inputs[1] : nullptr, Channels == 2 ? outputs[1] : nullptr,
-                       frames);
+                       frames, *this);
     return true;
 }
 

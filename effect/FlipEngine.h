@@ -44,6 +44,8 @@ private:
     // bits changes (a NaN equals itself there, and -0.0 is not 0.0), between
     // chunks: so a steady chunk reads three values and calls nothing before its
     // kernel.
+    // The kernel that a short block of two channels apart jumps to.
+    enum class ShortKernel : uint8_t { byFlips, gains, alternating, nonzeroFolded };
     struct Plan {
         uint32_t leapBits, polarizeBits, implodeBits;
         int32_t length;
@@ -53,6 +55,7 @@ private:
         // reciprocal, rounded up in 32 bits, for spansOf.
         int32_t period;
         uint32_t periodReciprocal;
+        ShortKernel shortKernel;
     };
     __attribute__((always_inline)) inline bool planIsCurrent() const;
     // Out of line: pow and the pattern's fill run only after a change.
@@ -62,6 +65,7 @@ private:
     // call costs more than its work in the short blocks of low-latency hosts.
     __attribute__((always_inline)) inline Flips nextFlips(int32_t count);
     int32_t spansOf(int32_t span) const;
+    __attribute__((always_inline)) inline void advanceInPeriod(int32_t count);
     // Two or more flips in a chunk lie the leap's period apart.
     static bool repeats(const Flips& flips) { return flips.count >= 2; }
     __attribute__((always_inline)) static inline ChunkPath choosePath(const Flips& flips, int32_t count, bool folded,
@@ -79,8 +83,11 @@ private:
     static void passAlternating(const Flips& flips, const ChunkChannels& channels, int32_t count);
     template <int32_t Channels> static bool buffersUsable(const float* const* inputs, float* const* outputs);
     template <int32_t Channels>
-    __attribute__((noinline)) void runShort(const float* in0, float* out0, const float* in1, float* out1,
-                                            int32_t count);
+    // The engine comes last, so that the buffers sit where the kernels take them.
+    __attribute__((noinline)) static void runShort(const float* in0, float* out0, const float* in1, float* out1,
+                                                   int32_t count, FlipEngine& engine);
+    __attribute__((noinline)) void runShortByFlips(const float* in0, float* out0, const float* in1, float* out1,
+                                                   int32_t count);
     void applySpreadGains(const Flips& flips, const float* in0, float* out0, const float* in1, float* out1,
                           int32_t count, bool folded);
     template <int32_t Channels> bool runIfShort(const float* const* inputs, float* const* outputs, int32_t frames);

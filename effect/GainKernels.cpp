@@ -633,19 +633,50 @@ __attribute__((FW_AVX512)) void channelsAvx512(const float* in0, float* out0, co
 }
 #endif
 
-#define FW_KERNEL_TABLE(form)                                                                                          \
+// The pair forms, with six arguments: a caller may jump to them. Folded gains
+// come without their nonzero flag: this form is for gains none of which is 0.
+#define FW_PAIR_FORMS(Set, pair, target_)                                                                              \
+    struct Set {                                                                                                       \
+        template <template <class> class Kernel, class Extra>                                                          \
+        target_ static void run(const float* in0, float* out0, const float* in1, float* out1, int32_t count,           \
+                                Extra extra)                                                                           \
+        {                                                                                                              \
+            pair<Kernel>(in0, out0, in1, out1, count, extra);                                                          \
+        }                                                                                                              \
+        target_ static void nonzeroFolded(const float* in0, float* out0, const float* in1, float* out1, int32_t count, \
+                                          const float* gains)                                                          \
+        {                                                                                                              \
+            pair<ApplyGainsFolded>(in0, out0, in1, out1, count, FoldedGains{gains, true});                             \
+        }                                                                                                              \
+    };
+FW_PAIR_FORMS(Sse2Pairs, pairSse2, )
+#if defined(FW_AVX_KERNELS)
+FW_PAIR_FORMS(AvxPairs, pairAvx, __attribute__((target("avx"))))
+FW_PAIR_FORMS(AvxFmaPairs, pairAvxFma, __attribute__((target("avx,fma"))))
+FW_PAIR_FORMS(Avx512Pairs, pairAvx512, __attribute__((FW_AVX512)))
+#endif
+#undef FW_PAIR_FORMS
+
+#define FW_KERNEL_TABLE(form, pairs, alternatingPairs)                                                                 \
     {                                                                                                                  \
         form<ApplyUnity, float>, form<ApplyGains, const float*>, form<FoldUnity, float>,                               \
-            form<ApplyGainsFolded, FoldedGains>, form<FoldAlternating, float>                                          \
+            form<ApplyGainsFolded, FoldedGains>, form<FoldAlternating, float>, pairs::run<ApplyGains, const float*>,   \
+            pairs::nonzeroFolded, alternatingPairs::run<FoldAlternating, float>                                        \
     }
-constexpr KernelTable kSse2Table = FW_KERNEL_TABLE(channelsSse2);
+constexpr KernelTable kSse2Table = FW_KERNEL_TABLE(channelsSse2, Sse2Pairs, Sse2Pairs);
 #if defined(FW_AVX_KERNELS)
-constexpr KernelTable kAvxTable = FW_KERNEL_TABLE(channelsAvx);
-constexpr KernelTable kAvxFmaTable = FW_KERNEL_TABLE(channelsAvxFma);
+constexpr KernelTable kAvxTable = FW_KERNEL_TABLE(channelsAvx, AvxPairs, AvxPairs);
+constexpr KernelTable kAvxFmaTable = FW_KERNEL_TABLE(channelsAvxFma, AvxFmaPairs, AvxFmaPairs);
+// The kernels without an AVX-512 form keep their forms for AVX with FMA.
 constexpr KernelTable kAvx512Table = {
-    channelsAvxFma<ApplyUnity, float>,      channelsAvxFma<ApplyGains, const float*>,
-    channelsAvxFma<FoldUnity, float>,       channelsAvx512<ApplyGainsFolded, FoldedGains>,
+    channelsAvxFma<ApplyUnity, float>,
+    channelsAvxFma<ApplyGains, const float*>,
+    channelsAvxFma<FoldUnity, float>,
+    channelsAvx512<ApplyGainsFolded, FoldedGains>,
     channelsAvx512<FoldAlternating, float>,
+    AvxFmaPairs::run<ApplyGains, const float*>,
+    Avx512Pairs::nonzeroFolded,
+    Avx512Pairs::run<FoldAlternating, float>,
 };
 
 const KernelTable* tableOf(KernelSet set)

@@ -37,6 +37,10 @@ struct FoldedGains {
 template <class Extra>
 using ChannelsKernel = void (*)(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
                                 Extra extra, bool apart);
+// Both channels of a chunk in one loop, their buffers apart as above: six
+// arguments, so that the short blocks' path may jump to them.
+template <class Extra>
+using PairKernel = void (*)(const float* in0, float* out0, const float* in1, float* out1, int32_t count, Extra extra);
 // One set's kernels.
 struct KernelTable {
     ChannelsKernel<float> applyUnity;
@@ -44,6 +48,10 @@ struct KernelTable {
     ChannelsKernel<float> foldUnity;
     ChannelsKernel<FoldedGains> applyGainsFolded;
     ChannelsKernel<float> foldAlternating;
+    PairKernel<const float*> applyGainsPair;
+    // Gains none of which is 0.
+    PairKernel<const float*> applyNonzeroGainsFoldedPair;
+    PairKernel<float> foldAlternatingPair;
 };
 // The set that runs, picked at load time; only useKernels changes it. The
 // functions below reach it inline: a call costs more than its work in the

@@ -29,6 +29,11 @@ public:
         return values() + (first == 0 ? 0 : flipPeriod - first);
     }
 
+    // Whether the pattern holds flips period apart with this gain, and the gains
+    // from a frame start frames before a flip (0 <= start < period) on.
+    bool serves(int32_t flipPeriod, float gain) const { return flipPeriod == period && bitsOf(gain) == gainBits; }
+    const float* from(int32_t start) { return values() + (start == 0 ? 0 : period - start); }
+
 private:
     // The values start on a 32-byte boundary in the storage, for whole-vector
     // loads; an over-aligned member would make the objects that hold one need

@@ -3,8 +3,7 @@
 // and the LV2 example amplifier (two instances), against the shipped LV2 and
 // Linux VST 2 libraries of the stereo build in every setting. Subjects take
 // turns batch by batch on one core, each on buffers of its own refilled before
-// each batch, and each repetition runs every block size; the empty batch's time
-// is taken off, ratios and the fit of the fixed cost are formed within each
+// each batch; the empty batch's time is taken off, ratios are formed within each
 // repetition and their median printed, so that a neighbour slowing the core
 // slows every subject alike. Then one line per goal.
 #include "Subject.h"
@@ -111,52 +110,38 @@ struct Run {
     double ns(int subject) const { return median(perFrame[subject]); }
 };
 
-// A batch: one subject's buffers refilled, then passes calls over them, timed;
-// the total of a round of batches per subject, in ns per frame. Passes keep the
-// in-place signal from decaying into subnormals (the amplifier and stereoroute
-// halve it) and each batch long enough to time.
-std::vector<double> measureRound(Subjects& s, int block)
+// A batch: one subject's buffers refilled, then passes calls over them, timed.
+// Passes keep the in-place signal from decaying into subnormals (the amplifier
+// and stereoroute halve it) and each batch long enough to time.
+Run measure(Subjects& s, int block, Layout layout)
 {
     const int passes = std::clamp(4096 / block, 1, 16);
     const int rounds = std::max(1, 65536 / (passes * block));
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> total(s.all.size(), 0.0);
-    double empty = 0.0;
-    for (int round = 0; round < rounds; ++round) {
-        for (size_t k = 0; k <= s.all.size(); ++k) {
-            Subject* subject = k < s.all.size() ? s.all[k].get() : nullptr;
-            if (subject)
-                subject->refill();
-            const auto start = Clock::now();
-            for (int p = 0; p < passes; ++p)
-                subject ? subject->process(block) : nothing(block);
-            const double took = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-            (subject ? total[k] : empty) += took;
-        }
-    }
-    const double frames = static_cast<double>(rounds) * passes * block;
-    for (double& t : total)
-        t = std::max(t - empty, 0.0) / frames;
-    return total;
-}
-
-// Every block size in each repetition, so that a repetition's figures are
-// taken close together in time and a drift of the machine's speed between
-// block sizes cannot bend the fit of the fixed cost.
-std::vector<Run> measure(Subjects& s, Layout layout)
-{
     for (auto& subject : s.all)
         subject->useLayout(layout);
-    std::vector<Run> runs(std::size(kBlocks));
-    for (Run& run : runs)
-        run.perFrame.assign(s.all.size(), std::vector<double>(kRepetitions));
-    for (int rep = 0; rep < kRepetitions; ++rep)
-        for (size_t b = 0; b < std::size(kBlocks); ++b) {
-            const std::vector<double> round = measureRound(s, kBlocks[b]);
-            for (size_t k = 0; k < s.all.size(); ++k)
-                runs[b].perFrame[k][rep] = round[k];
+    Run run;
+    run.perFrame.assign(s.all.size(), std::vector<double>(kRepetitions));
+    using Clock = std::chrono::steady_clock;
+    for (int rep = 0; rep < kRepetitions; ++rep) {
+        std::vector<double> total(s.all.size(), 0.0);
+        double empty = 0.0;
+        for (int round = 0; round < rounds; ++round) {
+            for (size_t k = 0; k <= s.all.size(); ++k) {
+                Subject* subject = k < s.all.size() ? s.all[k].get() : nullptr;
+                if (subject)
+                    subject->refill();
+                const auto start = Clock::now();
+                for (int p = 0; p < passes; ++p)
+                    subject ? subject->process(block) : nothing(block);
+                const double took = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+                (subject ? total[k] : empty) += took;
+            }
         }
-    return runs;
+        const double frames = static_cast<double>(rounds) * passes * block;
+        for (size_t k = 0; k < s.all.size(); ++k)
+            run.perFrame[k][rep] = std::max(total[k] - empty, 0.0) / frames;
+    }
+    return run;
 }
 
 // Least squares of ns per call against frames: the intercept is the fixed cost of a call.
@@ -172,21 +157,6 @@ double intercept(const std::vector<std::pair<int, double>>& callCost)
     }
     const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
     return (sy - slope * sx) / n;
-}
-
-// The median over the repetitions of each one's fit of ns per call against
-// frames, over the blocks up to kFitUpTo: the fixed cost of a subject's call.
-double fixedCost(const std::vector<Run>& runs, int subject)
-{
-    std::vector<double> perRepetition(kRepetitions);
-    for (int rep = 0; rep < kRepetitions; ++rep) {
-        std::vector<std::pair<int, double>> callCost;
-        for (size_t b = 0; b < std::size(kBlocks); ++b)
-            if (kBlocks[b] <= kFitUpTo)
-                callCost.push_back({kBlocks[b], runs[b].perFrame[subject][rep] * kBlocks[b]});
-        perRepetition[rep] = intercept(callCost);
-    }
-    return median(perRepetition);
 }
 
 void pinToOneCore()
@@ -218,31 +188,21 @@ int main()
     if (!load(s))
         return 1;
     pinToOneCore();
-    // Untimed: the first blocks measured would otherwise also pay for caches,
+    // Untimed: the first block measured would otherwise also pay for caches,
     // predictors and the core's clock still coming up to speed.
-    for (auto& subject : s.all)
-        subject->useLayout(Layout::separate);
-    measureRound(s, kBlocks[0]);
-    std::printf("stereo processing, ns per frame: median of %d repetitions, each of every block size, subjects "
-                "alternating batch by batch on one core; ratios are medians of per-repetition ratios (polarize %.1f, "
-                "noise in -1..1)\n",
+    measure(s, kBlocks[0], Layout::separate);
+    std::printf("stereo processing, ns per frame: median of %d repetitions, subjects alternating batch by batch on one "
+                "core; ratios are medians of per-repetition ratios (polarize %.1f, noise in -1..1)\n",
                 kRepetitions, kPolarize);
     const Layout layouts[] = {Layout::separate, Layout::inPlace};
     const char* const layoutNames[] = {"separate", "in place"};
     Worst worst[2]; // by build: against the Inverter pair or stereoroute
     double foldRatio[2][2] = {}; // by build, by layout, at 512
-    double peerCost[2][kPeerCount];
-    double callCost[2][2][kSettingCount]; // build, layout, setting
-    for (int l = 0; l < 2; ++l) {
-        const std::vector<Run> runs = measure(s, layouts[l]);
-        for (int p = 0; p < kPeerCount; ++p)
-            peerCost[l][p] = fixedCost(runs, s.peer[p]);
-        for (int b = 0; b < 2; ++b)
-            for (int k = 0; k < kSettingCount; ++k)
-                callCost[b][l][k] = fixedCost(runs, s.flickwise[b][k]);
-        for (size_t i = 0; i < std::size(kBlocks); ++i) {
-            const int block = kBlocks[i];
-            const Run& run = runs[i];
+    std::vector<std::pair<int, double>> callCost[2][2][kSettingCount]; // build, layout, setting
+    std::vector<std::pair<int, double>> peerCost[2][kPeerCount];
+    for (int l = 0; l < 2; ++l)
+        for (int block : kBlocks) {
+            const Run run = measure(s, block, layouts[l]);
             const bool shown = std::find(std::begin(kShownBlocks), std::end(kShownBlocks), block) !=
                                std::end(kShownBlocks);
             if (shown) {
@@ -252,6 +212,9 @@ int main()
                 std::printf("\n  %-28s %8s %9s %9s %9s %9s\n", "Flickwise", "ns/frame", "x Inv", "x route", "x amp",
                             "cpu@48k");
             }
+            for (int p = 0; p < kPeerCount; ++p)
+                if (block <= kFitUpTo)
+                    peerCost[l][p].push_back({block, run.ns(s.peer[p]) * block});
             for (int b = 0; b < 2; ++b)
                 for (int k = 0; k < kSettingCount; ++k) {
                     const int subject = s.flickwise[b][k];
@@ -261,6 +224,8 @@ int main()
                                            settingName(kSettings[k]);
                     worst[b].note(toInverter, at + " vs Inverter pair");
                     worst[b].note(toRoute, at + " vs stereoroute");
+                    if (block <= kFitUpTo)
+                        callCost[b][l][k].push_back({block, run.ns(subject) * block});
                     if (shown)
                         std::printf("  %-28s %8.3f %9.2f %9.2f %9.2f %8.4f%%\n", s.all[subject]->name.c_str(),
                                     run.ns(subject), toInverter, toRoute, run.ratio(subject, s.peer[amp]),
@@ -270,17 +235,16 @@ int main()
                 for (int b = 0; b < 2; ++b)
                     foldRatio[b][l] = run.ratio(s.flickwise[b][1], s.flickwise[b][0]);
         }
-    }
-    std::printf("\nfixed cost per call (intercept of ns per call against frames, %d to %d frames, fitted in each "
-                "repetition; the median):\n",
-                kBlocks[0], kFitUpTo);
+    std::printf("\nfixed cost per call (intercept of ns per call against frames, %d to %d frames):\n", kBlocks[0],
+                kFitUpTo);
     for (int p = 0; p < kPeerCount; ++p)
-        std::printf("  %-22s %6.1f ns separate %6.1f ns in place\n", kPeerNames[p], peerCost[0][p], peerCost[1][p]);
+        std::printf("  %-22s %6.1f ns separate %6.1f ns in place\n", kPeerNames[p], intercept(peerCost[0][p]),
+                    intercept(peerCost[1][p]));
     double worstIntercept[2] = {-1e9, -1e9};
     std::string worstInterceptAt[2];
     for (int b = 0; b < 2; ++b)
         for (int k = 0; k < kSettingCount; ++k) {
-            const double a = callCost[b][0][k], c = callCost[b][1][k];
+            const double a = intercept(callCost[b][0][k]), c = intercept(callCost[b][1][k]);
             std::printf("  %-5s %-16s %6.1f ns separate %6.1f ns in place\n", kBuilds[b],
                         settingName(kSettings[k]).c_str(), a, c);
             for (int l = 0; l < 2; ++l) {

@@ -283,6 +283,20 @@ TEST_P(KernelTest, PartlyOverlappingBuffersGoOneSampleAtATime)
         }
 }
 
+// A pair form on both channels of one input: the second channel's output must
+// equal the first's, which the case then checks against the reference.
+template <class Extra>
+void runPair(PairKernel<Extra>(KernelTable::*form), const float* in, float* out, int32_t count, Extra extra)
+{
+    std::vector<float> second(static_cast<size_t>(count), 7.0f);
+    (activeKernels->*form)(in, out, in, second.data(), count, extra);
+    for (int32_t i = 0; i < count; ++i)
+        if (!sameBits(second[i], out[i])) {
+            ADD_FAILURE() << "the second channel differs at sample " << i;
+            return;
+        }
+}
+
 // A kernel run on one span, and its result for sample i of value x by the
 // reference in the given mode.
 struct ModeCase {
@@ -316,6 +330,30 @@ const ModeCase kModeCases[] = {
      }},
     {"foldAlternating",
      [](const float*, const float* in, float* out, int32_t n) { foldAlternating(kAlternatingGain, in, out, n); },
+     [](const ReferenceModel&, const ReferenceModel& f, int i, float, float x, float) {
+         return f.rounded(f.shape(i % 2 == 0 ? kAlternatingGain : 1.0f, x));
+     }},
+    {"applyGainsPair",
+     [](const float* g, const float* in, float* out, int32_t n) {
+         runPair(&KernelTable::applyGainsPair, in, out, n, g);
+     },
+     [](const ReferenceModel& m, const ReferenceModel&, int, float g, float x, float) {
+         return m.rounded(m.shape(g, x));
+     }},
+    {"applyNonzeroGainsFoldedPair",
+     [](const float* g, const float* in, float* out, int32_t n) {
+         std::vector<float> nonzero(g, g + n);
+         for (float& gain : nonzero)
+             gain = nonzeroGain(gain);
+         runPair(&KernelTable::applyNonzeroGainsFoldedPair, in, out, n, static_cast<const float*>(nonzero.data()));
+     },
+     [](const ReferenceModel&, const ReferenceModel& f, int, float g, float x, float) {
+         return f.rounded(f.shape(nonzeroGain(g), x));
+     }},
+    {"foldAlternatingPair",
+     [](const float*, const float* in, float* out, int32_t n) {
+         runPair(&KernelTable::foldAlternatingPair, in, out, n, kAlternatingGain);
+     },
      [](const ReferenceModel&, const ReferenceModel& f, int i, float, float x, float) {
          return f.rounded(f.shape(i % 2 == 0 ? kAlternatingGain : 1.0f, x));
      }},

@@ -139,7 +139,9 @@ void FlipEngine::refreshPlan()
         plan.shortKernel = ShortKernel::byFlips;
     else if (!plan.folded)
         plan.shortKernel = ShortKernel::gains;
-    else if (plan.period < 8 && plan.gain != 0.0f)
+    else if (plan.period >= kFewFlipsPeriod)
+        plan.shortKernel = ShortKernel::fewFolded;
+    else if (plan.gain != 0.0f)
         plan.shortKernel = plan.period == 2 ? ShortKernel::alternating : ShortKernel::nonzeroFolded;
     else
         plan.shortKernel = ShortKernel::byFlips;
@@ -288,6 +290,13 @@ void FlipEngine::runShort(const float* in0, float* out0, const float* in1, float
     const Plan& plan = engine.plan;
     const int32_t start = engine.wait;
     const ShortKernel kernel = plan.shortKernel;
+    // Folded flips at least kFewFlipsPeriod apart: at most kMaxFewFlips of them
+    // in a short block, kept in the engine, which outlives the jump.
+    if (Channels == 2 && kernel == ShortKernel::fewFolded) {
+        const Flips flips = engine.nextFlips(count);
+        engine.fewFlips = FewFlips{flips.first, flips.period, flips.count, flips.gain};
+        return activeKernels->foldFewFlipsPair(in0, out0, in1, out1, count, &engine.fewFlips);
+    }
     if (Channels == 2 && kernel != ShortKernel::byFlips && start < plan.period &&
         engine.gainPattern.serves(plan.period, plan.gain)) {
         engine.advanceInPeriod(count);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FloatBits.h"
+#include "GainKernels.h"
 #include "GainPattern.h"
 #include "ParameterValues.h"
 
@@ -45,7 +46,11 @@ private:
     // chunks: so a steady chunk reads three values and calls nothing before its
     // kernel.
     // The kernel that a short block of two channels apart jumps to.
-    enum class ShortKernel : uint8_t { byFlips, gains, alternating, nonzeroFolded };
+    enum class ShortKernel : uint8_t { byFlips, gains, alternating, nonzeroFolded, fewFolded };
+    // Folded flips this far apart or more are shaped one by one; nearer ones
+    // cost less folded in float. At most kMaxFewFlips fit a chunk then.
+    static constexpr int32_t kFewFlipsPeriod = 8;
+    static_assert((kGainChunk - 1) / kFewFlipsPeriod + 1 <= kMaxFewFlips, "a short block's few flips fit");
     struct Plan {
         uint32_t leapBits, polarizeBits, implodeBits;
         int32_t length;
@@ -106,5 +111,7 @@ private:
     int32_t channels;
     const ParameterValues& values;
     Plan plan;
+    // The flips of the last short block with few flips, for its kernel.
+    FewFlips fewFlips;
     GainPattern gainPattern;
 };

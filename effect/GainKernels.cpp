@@ -388,6 +388,17 @@ __attribute__((FW_AVX512)) inline __mmask8 doubtfulFoldMask(__m256 g, __m256 x, 
     return _mm256_mask_cmp_ps_mask(exactRest, error, _mm256_set1_ps(2.98023224e-8f), _CMP_NLT_UQ); // 2^-25
 }
 
+template <> struct FoldUnity<Avx512> {
+    static constexpr int32_t kWidth = 8;
+    static bool accepts(const float*, float*, float) { return true; }
+    __attribute__((FW_AVX512)) static void step(int32_t i, const float* in, float* out, float)
+    {
+        const __m256 x = _mm256_loadu_ps(in + i);
+        _mm256_storeu_ps(out + i, _mm256_sub_ps(signByTable(x, _mm256_set1_epi32(kSignForPositiveGain)), x));
+    }
+};
+template <> constexpr bool kHasAvx512Form<FoldUnity> = true;
+
 template <> struct ApplyGainsFolded<Avx512> {
     static constexpr int32_t kWidth = 8;
     static bool accepts(const float*, float*, FoldedGains g) { return g.nonzero; }
@@ -633,6 +644,28 @@ __attribute__((FW_AVX512)) void channelsAvx512(const float* in0, float* out0, co
 }
 #endif
 
+// A few flips of both channels, shaped in double before the chunk is folded
+// as if unflipped, and put back after it.
+inline void shapeFewFlips(const FewFlips& flips, const float* in0, const float* in1,
+                          float (&shaped)[2][kMaxFewFlips]) noexcept
+{
+    for (int32_t k = 0; k < flips.count; ++k) {
+        const int32_t at = flips.first + k * flips.period;
+        shaped[0][k] = static_cast<float>(shapeSample(flips.gain, in0[at], true));
+        shaped[1][k] = static_cast<float>(shapeSample(flips.gain, in1[at], true));
+    }
+}
+
+inline void putBackFewFlips(const FewFlips& flips, float* out0, float* out1,
+                            const float (&shaped)[2][kMaxFewFlips]) noexcept
+{
+    for (int32_t k = 0; k < flips.count; ++k) {
+        const int32_t at = flips.first + k * flips.period;
+        out0[at] = shaped[0][k];
+        out1[at] = shaped[1][k];
+    }
+}
+
 // The pair forms, with six arguments: a caller may jump to them. Folded gains
 // come without their nonzero flag: this form is for gains none of which is 0.
 #define FW_PAIR_FORMS(Set, pair, target_)                                                                              \
@@ -648,6 +681,14 @@ __attribute__((FW_AVX512)) void channelsAvx512(const float* in0, float* out0, co
         {                                                                                                              \
             pair<ApplyGainsFolded>(in0, out0, in1, out1, count, FoldedGains{gains, true});                             \
         }                                                                                                              \
+        target_ static void fewFolded(const float* in0, float* out0, const float* in1, float* out1, int32_t count,     \
+                                      const FewFlips* flips)                                                           \
+        {                                                                                                              \
+            float shaped[2][kMaxFewFlips];                                                                             \
+            shapeFewFlips(*flips, in0, in1, shaped);                                                                   \
+            pair<FoldUnity>(in0, out0, in1, out1, count, 0.0f);                                                        \
+            putBackFewFlips(*flips, out0, out1, shaped);                                                               \
+        }                                                                                                              \
     };
 FW_PAIR_FORMS(Sse2Pairs, pairSse2, )
 #if defined(FW_AVX_KERNELS)
@@ -661,7 +702,7 @@ FW_PAIR_FORMS(Avx512Pairs, pairAvx512, __attribute__((FW_AVX512)))
     {                                                                                                                  \
         form<ApplyUnity, float>, form<ApplyGains, const float*>, form<FoldUnity, float>,                               \
             form<ApplyGainsFolded, FoldedGains>, form<FoldAlternating, float>, pairs::run<ApplyGains, const float*>,   \
-            pairs::nonzeroFolded, alternatingPairs::run<FoldAlternating, float>                                        \
+            pairs::nonzeroFolded, alternatingPairs::run<FoldAlternating, float>, pairs::fewFolded                      \
     }
 constexpr KernelTable kSse2Table = FW_KERNEL_TABLE(channelsSse2, Sse2Pairs, Sse2Pairs);
 #if defined(FW_AVX_KERNELS)
@@ -671,12 +712,13 @@ constexpr KernelTable kAvxFmaTable = FW_KERNEL_TABLE(channelsAvxFma, AvxFmaPairs
 constexpr KernelTable kAvx512Table = {
     channelsAvxFma<ApplyUnity, float>,
     channelsAvxFma<ApplyGains, const float*>,
-    channelsAvxFma<FoldUnity, float>,
+    channelsAvx512<FoldUnity, float>,
     channelsAvx512<ApplyGainsFolded, FoldedGains>,
     channelsAvx512<FoldAlternating, float>,
     AvxFmaPairs::run<ApplyGains, const float*>,
     Avx512Pairs::nonzeroFolded,
     Avx512Pairs::run<FoldAlternating, float>,
+    Avx512Pairs::fewFolded,
 };
 
 const KernelTable* tableOf(KernelSet set)

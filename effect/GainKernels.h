@@ -37,6 +37,14 @@ struct FoldedGains {
 template <class Extra>
 using ChannelsKernel = void (*)(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
                                 Extra extra, bool apart);
+// The flips of a chunk whose flips are few: count of them (at most
+// kMaxFewFlips), period apart from first, all with gain.
+constexpr int32_t kMaxFewFlips = 64;
+struct FewFlips {
+    int32_t first, period, count;
+    float gain;
+};
+
 // Both channels of a chunk in one loop, their buffers apart as above: six
 // arguments, so that the short blocks' path may jump to them.
 template <class Extra>
@@ -52,6 +60,8 @@ struct KernelTable {
     // Gains none of which is 0.
     PairKernel<const float*> applyNonzeroGainsFoldedPair;
     PairKernel<float> foldAlternatingPair;
+    // fold(gain x in) at the few flips, fold(in) elsewhere.
+    PairKernel<const FewFlips*> foldFewFlipsPair;
 };
 // The set that runs, picked at load time; only useKernels changes it. The
 // functions below reach it inline: a call costs more than its work in the

@@ -245,6 +245,9 @@ struct OverlapCase {
 };
 
 constexpr float kAlternatingGain = -0.6f;
+// The few flips' kernel: flips from frame 3 on, 29 apart, as few as it takes
+// (1,500 samples have 52 of them).
+constexpr int32_t kFewFirst = 3, kFewPeriod = 29;
 
 const OverlapCase kOverlapCases[] = {
     {"applyUnity", [](const float*, const float* in, float* out, int32_t n) { applyUnity(in, out, n); },
@@ -356,6 +359,16 @@ const ModeCase kModeCases[] = {
      },
      [](const ReferenceModel&, const ReferenceModel& f, int i, float, float x, float) {
          return f.rounded(f.shape(i % 2 == 0 ? kAlternatingGain : 1.0f, x));
+     }},
+    {"foldFewFlipsPair",
+     [](const float*, const float* in, float* out, int32_t n) {
+         const FewFlips flips{kFewFirst, kFewPeriod, n > kFewFirst ? (n - 1 - kFewFirst) / kFewPeriod + 1 : 0,
+                              kAlternatingGain};
+         runPair(&KernelTable::foldFewFlipsPair, in, out, n, &flips);
+     },
+     [](const ReferenceModel&, const ReferenceModel& f, int i, float, float x, float) {
+         const bool flipped = i >= kFewFirst && (i - kFewFirst) % kFewPeriod == 0;
+         return f.rounded(f.shape(flipped ? kAlternatingGain : 1.0f, x));
      }},
     {"accumulateGains",
      [](const float* g, const float* in, float* out, int32_t n) { accumulateGains(g, in, out, n, false); },

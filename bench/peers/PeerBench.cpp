@@ -5,7 +5,8 @@
 // turns batch by batch on one core, each on buffers of its own refilled before
 // each batch; the empty batch's time is taken off, ratios are formed within each
 // repetition and their median printed, so that a neighbour slowing the core
-// slows every subject alike. Then one line per goal.
+// slows every subject alike; the core is the one of those the process may use
+// where a short probe runs fastest. Then one line per goal.
 #include "Subject.h"
 #include "bench/timing/StereoTiming.h"
 
@@ -21,7 +22,13 @@
 
 namespace {
 
-constexpr int kRepetitions = 41;
+// Three sweeps over the block sizes, each with a third of the repetitions, so
+// that a burst of other work on the machine meets one sweep's figures of a
+// block size, not all of them; within a sweep a block size keeps its turn, as
+// a host keeps its block size.
+constexpr int kSweeps = 3;
+constexpr int kRepetitionsPerSweep = 15;
+constexpr int kRepetitions = kSweeps * kRepetitionsPerSweep;
 constexpr int kShownBlocks[] = {32, 64, 128, 512, 4096};
 // The goals hold at every block size; these fill the gaps between the shown ones.
 constexpr int kBlocks[] = {32, 48, 64, 100, 128, 256, 512, 1000, 2048, 4096};
@@ -113,16 +120,16 @@ struct Run {
 // A batch: one subject's buffers refilled, then passes calls over them, timed.
 // Passes keep the in-place signal from decaying into subnormals (the amplifier
 // and stereoroute halve it) and each batch long enough to time.
-Run measure(Subjects& s, int block, Layout layout)
+void measure(Subjects& s, int block, Layout layout, int sweep, Run& run)
 {
     const int passes = std::clamp(4096 / block, 1, 16);
     const int rounds = std::max(1, 65536 / (passes * block));
     for (auto& subject : s.all)
         subject->useLayout(layout);
-    Run run;
-    run.perFrame.assign(s.all.size(), std::vector<double>(kRepetitions));
+    if (run.perFrame.empty())
+        run.perFrame.assign(s.all.size(), std::vector<double>(kRepetitions));
     using Clock = std::chrono::steady_clock;
-    for (int rep = 0; rep < kRepetitions; ++rep) {
+    for (int rep = sweep * kRepetitionsPerSweep; rep < (sweep + 1) * kRepetitionsPerSweep; ++rep) {
         std::vector<double> total(s.all.size(), 0.0);
         double empty = 0.0;
         for (int round = 0; round < rounds; ++round) {
@@ -141,7 +148,6 @@ Run measure(Subjects& s, int block, Layout layout)
         for (size_t k = 0; k < s.all.size(); ++k)
             run.perFrame[k][rep] = std::max(total[k] - empty, 0.0) / frames;
     }
-    return run;
 }
 
 // Least squares of ns per call against frames: the intercept is the fixed cost of a call.
@@ -159,13 +165,59 @@ double intercept(const std::vector<std::pair<int, double>>& callCost)
     return (sy - slope * sx) / n;
 }
 
-void pinToOneCore()
+void pinTo(int cpu)
 {
-    const int cpu = sched_getcpu();
     cpu_set_t set;
     CPU_ZERO(&set);
-    CPU_SET(cpu < 0 ? 0 : cpu, &set);
+    CPU_SET(cpu, &set);
     sched_setaffinity(0, sizeof set, &set);
+}
+
+// A few milliseconds of independent multiply-adds, the kind of work that a
+// neighbour on the same physical core slows down most.
+double probeCore()
+{
+    using Clock = std::chrono::steady_clock;
+    double best = 1e30;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        volatile float seed = 1.0f;
+        float a[8];
+        for (float& x : a)
+            x = seed;
+        const auto start = Clock::now();
+        for (int i = 0; i < 20000; ++i)
+            for (float& x : a)
+                x = x * 0.999f + 0.001f;
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        seed = a[0] + a[7];
+    }
+    return best;
+}
+
+// On the core of those this process may use where the probe runs fastest: on
+// a machine shared with other work (a virtual one whose cores share physical
+// ones with other guests), the least disturbed. Every subject runs there.
+int pinToQuietestCore()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        const int cpu = sched_getcpu();
+        pinTo(cpu < 0 ? 0 : cpu);
+        return cpu;
+    }
+    int quietest = -1;
+    double fastest = 1e30;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            pinTo(cpu);
+            const double took = probeCore();
+            if (took < fastest) {
+                fastest = took;
+                quietest = cpu;
+            }
+        }
+    pinTo(quietest);
+    return quietest;
 }
 
 struct Worst {
@@ -187,22 +239,30 @@ int main()
     Subjects s;
     if (!load(s))
         return 1;
-    pinToOneCore();
+    const int core = pinToQuietestCore();
     // Untimed: the first block measured would otherwise also pay for caches,
     // predictors and the core's clock still coming up to speed.
-    measure(s, kBlocks[0], Layout::separate);
+    Run warmUp;
+    measure(s, kBlocks[0], Layout::separate, 0, warmUp);
     std::printf("stereo processing, ns per frame: median of %d repetitions, subjects alternating batch by batch on one "
-                "core; ratios are medians of per-repetition ratios (polarize %.1f, noise in -1..1)\n",
-                kRepetitions, kPolarize);
+                "core (%d, the quietest one); ratios are medians of per-repetition ratios (polarize %.1f, noise in "
+                "-1..1)\n",
+                kRepetitions, core, kPolarize);
     const Layout layouts[] = {Layout::separate, Layout::inPlace};
     const char* const layoutNames[] = {"separate", "in place"};
     Worst worst[2]; // by build: against the Inverter pair or stereoroute
     double foldRatio[2][2] = {}; // by build, by layout, at 512
     std::vector<std::pair<int, double>> callCost[2][2][kSettingCount]; // build, layout, setting
     std::vector<std::pair<int, double>> peerCost[2][kPeerCount];
+    Run runs[2][std::size(kBlocks)];
+    for (int sweep = 0; sweep < kSweeps; ++sweep)
+        for (int l = 0; l < 2; ++l)
+            for (size_t i = 0; i < std::size(kBlocks); ++i)
+                measure(s, kBlocks[i], layouts[l], sweep, runs[l][i]);
     for (int l = 0; l < 2; ++l)
-        for (int block : kBlocks) {
-            const Run run = measure(s, block, layouts[l]);
+        for (size_t i = 0; i < std::size(kBlocks); ++i) {
+            const int block = kBlocks[i];
+            const Run& run = runs[l][i];
             const bool shown = std::find(std::begin(kShownBlocks), std::end(kShownBlocks), block) !=
                                std::end(kShownBlocks);
             if (shown) {

@@ -291,11 +291,11 @@ void FlipEngine::runShort(const float* in0, float* out0, const float* in1, float
     const int32_t start = engine.wait;
     const ShortKernel kernel = plan.shortKernel;
     // Folded flips at least kFewFlipsPeriod apart: at most kMaxFewFlips of them
-    // in a short block, kept in the engine, which outlives the jump.
+    // in a short block.
     if (Channels == 2 && kernel == ShortKernel::fewFolded) {
         const Flips flips = engine.nextFlips(count);
-        engine.fewFlips = FewFlips{flips.first, flips.period, flips.count, flips.gain};
-        return activeKernels->foldFewFlipsPair(in0, out0, in1, out1, count, &engine.fewFlips);
+        const FewFlips few{flips.first, flips.period, flips.count, flips.gain};
+        return activeKernels->foldFewFlipsPair(in0, out0, in1, out1, count, few.packed());
     }
     if (Channels == 2 && kernel != ShortKernel::byFlips && start < plan.period &&
         engine.gainPattern.serves(plan.period, plan.gain)) {

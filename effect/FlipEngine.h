@@ -111,7 +111,5 @@ private:
     int32_t channels;
     const ParameterValues& values;
     Plan plan;
-    // The flips of the last short block with few flips, for its kernel.
-    FewFlips fewFlips;
     GainPattern gainPattern;
 };

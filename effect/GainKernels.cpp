@@ -682,12 +682,13 @@ inline void putBackFewFlips(const FewFlips& flips, float* out0, float* out1,
             pair<ApplyGainsFolded>(in0, out0, in1, out1, count, FoldedGains{gains, true});                             \
         }                                                                                                              \
         target_ static void fewFolded(const float* in0, float* out0, const float* in1, float* out1, int32_t count,     \
-                                      const FewFlips* flips)                                                           \
+                                      uint64_t packedFlips)                                                            \
         {                                                                                                              \
             float shaped[2][kMaxFewFlips];                                                                             \
-            shapeFewFlips(*flips, in0, in1, shaped);                                                                   \
+            const FewFlips flips = FewFlips::unpacked(packedFlips);                                                    \
+            shapeFewFlips(flips, in0, in1, shaped);                                                                    \
             pair<FoldUnity>(in0, out0, in1, out1, count, 0.0f);                                                        \
-            putBackFewFlips(*flips, out0, out1, shaped);                                                               \
+            putBackFewFlips(flips, out0, out1, shaped);                                                                \
         }                                                                                                              \
     };
 FW_PAIR_FORMS(Sse2Pairs, pairSse2, )

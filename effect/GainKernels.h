@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // The kernel sets, each bit-identical to the others: SSE2 (two double or four
 // float lanes), AVX (four or eight), AVX with fused multiply-add, which some
@@ -38,11 +39,31 @@ template <class Extra>
 using ChannelsKernel = void (*)(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
                                 Extra extra, bool apart);
 // The flips of a chunk whose flips are few: count of them (at most
-// kMaxFewFlips), period apart from first, all with gain.
+// kMaxFewFlips), period apart from first, all with gain. A kernel gets them
+// packed in one word, in a register: stored in memory just before the jump,
+// they would hold up the block's first loads wherever the buffers' addresses
+// alias theirs.
 constexpr int32_t kMaxFewFlips = 64;
 struct FewFlips {
     int32_t first, period, count;
     float gain;
+
+    // first and period below 2^10 (within a chunk), count below 2^7.
+    uint64_t packed() const noexcept
+    {
+        uint32_t gainBits;
+        std::memcpy(&gainBits, &gain, sizeof gainBits);
+        return static_cast<uint64_t>(gainBits) | static_cast<uint64_t>(first) << 32 |
+               static_cast<uint64_t>(period) << 42 | static_cast<uint64_t>(count) << 52;
+    }
+    static FewFlips unpacked(uint64_t word) noexcept
+    {
+        const uint32_t gainBits = static_cast<uint32_t>(word);
+        FewFlips flips{static_cast<int32_t>(word >> 32 & 0x3ff), static_cast<int32_t>(word >> 42 & 0x3ff),
+                       static_cast<int32_t>(word >> 52 & 0x7f), 0.0f};
+        std::memcpy(&flips.gain, &gainBits, sizeof gainBits);
+        return flips;
+    }
 };
 
 // Both channels of a chunk in one loop, their buffers apart as above: six
@@ -61,7 +82,7 @@ struct KernelTable {
     PairKernel<const float*> applyNonzeroGainsFoldedPair;
     PairKernel<float> foldAlternatingPair;
     // fold(gain x in) at the few flips, fold(in) elsewhere.
-    PairKernel<const FewFlips*> foldFewFlipsPair;
+    PairKernel<uint64_t> foldFewFlipsPair;
 };
 // The set that runs, picked at load time; only useKernels changes it. The
 // functions below reach it inline: a call costs more than its work in the

@@ -3,10 +3,10 @@
 // and the LV2 example amplifier (two instances), against the shipped LV2 and
 // Linux VST 2 libraries of the stereo build in every setting. Subjects take
 // turns batch by batch on one core, each on buffers of its own refilled before
-// each batch; the empty batch's time is taken off, ratios are formed within each
-// repetition and their median printed, so that a neighbour slowing the core
-// slows every subject alike; the core is the one of those the process may use
-// where a short probe runs fastest. Then one line per goal.
+// each batch; the empty batch's time is taken off, and each subject's cost is
+// the lower quartile of its repetitions (see lowerQuartile); the core is the
+// one of those the process may use where a short probe runs fastest. Then one
+// line per goal.
 #include "Subject.h"
 #include "bench/timing/StereoTiming.h"
 
@@ -96,10 +96,14 @@ bool load(Subjects& s)
            std::none_of(&s.flickwise[0][0], &s.flickwise[0][0] + 2 * kSettingCount, [](int i) { return i < 0; });
 }
 
-double median(std::vector<double> v)
+// The lower quartile: the cost of a subject's least disturbed repetitions. On a
+// machine shared with other work, other work on the same physical core slows
+// float-heavy code more than code that waits on memory, so paired ratios would
+// still lean on the disturbance; each subject's own undisturbed cost does not.
+double lowerQuartile(std::vector<double> v)
 {
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
+    std::nth_element(v.begin(), v.begin() + v.size() / 4, v.end());
+    return v[v.size() / 4];
 }
 
 __attribute__((noinline)) void nothing(int) { asm volatile(""); }
@@ -107,14 +111,8 @@ __attribute__((noinline)) void nothing(int) { asm volatile(""); }
 // ns per frame of every subject, repetition by repetition, at one block size and layout.
 struct Run {
     std::vector<std::vector<double>> perFrame; // [subject][repetition]
-    double ratio(int subject, int to) const
-    {
-        std::vector<double> r(kRepetitions);
-        for (int i = 0; i < kRepetitions; ++i)
-            r[i] = perFrame[subject][i] / perFrame[to][i];
-        return median(r);
-    }
-    double ns(int subject) const { return median(perFrame[subject]); }
+    double ns(int subject) const { return lowerQuartile(perFrame[subject]); }
+    double ratio(int subject, int to) const { return ns(subject) / ns(to); }
 };
 
 // A batch: one subject's buffers refilled, then passes calls over them, timed.
@@ -244,9 +242,8 @@ int main()
     // predictors and the core's clock still coming up to speed.
     Run warmUp;
     measure(s, kBlocks[0], Layout::separate, 0, warmUp);
-    std::printf("stereo processing, ns per frame: median of %d repetitions, subjects alternating batch by batch on one "
-                "core (%d, the quietest one); ratios are medians of per-repetition ratios (polarize %.1f, noise in "
-                "-1..1)\n",
+    std::printf("stereo processing, ns per frame: the lower quartile of %d repetitions, subjects alternating batch by "
+                "batch on one core (%d, the quietest one), ratios of those (polarize %.1f, noise in -1..1)\n",
                 kRepetitions, core, kPolarize);
     const Layout layouts[] = {Layout::separate, Layout::inPlace};
     const char* const layoutNames[] = {"separate", "in place"};

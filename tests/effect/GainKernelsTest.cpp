@@ -364,7 +364,7 @@ const ModeCase kModeCases[] = {
      [](const float*, const float* in, float* out, int32_t n) {
          const FewFlips flips{kFewFirst, kFewPeriod, n > kFewFirst ? (n - 1 - kFewFirst) / kFewPeriod + 1 : 0,
                               kAlternatingGain};
-         runPair(&KernelTable::foldFewFlipsPair, in, out, n, &flips);
+         runPair(&KernelTable::foldFewFlipsPair, in, out, n, flips.packed());
      },
      [](const ReferenceModel&, const ReferenceModel& f, int i, float, float x, float) {
          const bool flipped = i >= kFewFirst && (i - kFewFirst) % kFewPeriod == 0;
@@ -480,4 +480,22 @@ TEST(GainPattern, ANewGainOrPeriodIsWrittenAtOnce)
     EXPECT_EQ(pattern.gains(0, 3, 0.5f)[3], 0.5f);
     EXPECT_EQ(pattern.gains(0, 3, 0.5f)[2], 1.0f);
     EXPECT_EQ(pattern.gains(0, 4, 0.5f)[3], 1.0f);
+}
+
+// A short block's few flips travel packed in one word: every field comes back,
+// at the ends of its range, and the gain to the bit.
+TEST(FewFlips, ComeBackFromTheirWordWhole)
+{
+    const FewFlips cases[] = {{0, 8, 0, 1.0f},
+                              {511, 511, 1, -0.0f},
+                              {3, 29, kMaxFewFlips, -0.6f},
+                              {100, 8, 52, fromBits(0x7fa00001u)},
+                              {1, 9, 7, -1e-40f}};
+    for (const FewFlips& c : cases) {
+        const FewFlips back = FewFlips::unpacked(c.packed());
+        EXPECT_EQ(back.first, c.first);
+        EXPECT_EQ(back.period, c.period);
+        EXPECT_EQ(back.count, c.count);
+        EXPECT_TRUE(sameBits(back.gain, c.gain)) << c.gain;
+    }
 }

@@ -4,9 +4,9 @@
 // Linux VST 2 libraries of the stereo build in every setting. Subjects take
 // turns batch by batch on one core, each on buffers of its own refilled before
 // each batch; the empty batch's time is taken off, and each subject's cost is
-// the lower quartile of its repetitions (see lowerQuartile); the core is the
-// one of those the process may use where a short probe runs fastest. Then one
-// line per goal.
+// the lower quartile of its repetitions (see lowerQuartile); before each sweep
+// over the block sizes the core is the one of those the process may use where
+// a short probe runs fastest. Then one line per goal.
 #include "Subject.h"
 #include "bench/timing/StereoTiming.h"
 
@@ -171,31 +171,27 @@ void pinTo(int cpu)
     sched_setaffinity(0, sizeof set, &set);
 }
 
-// A few milliseconds of independent multiply-adds, the kind of work that a
-// neighbour on the same physical core slows down most.
-double probeCore()
+// A few batches of the float-heaviest subject, the kind of work that other
+// work on the same physical core slows down most; its best time.
+double probeCore(Subject& heaviest)
 {
     using Clock = std::chrono::steady_clock;
     double best = 1e30;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        volatile float seed = 1.0f;
-        float a[8];
-        for (float& x : a)
-            x = seed;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        heaviest.refill();
         const auto start = Clock::now();
-        for (int i = 0; i < 20000; ++i)
-            for (float& x : a)
-                x = x * 0.999f + 0.001f;
+        for (int p = 0; p < 4; ++p)
+            heaviest.process(512);
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-        seed = a[0] + a[7];
     }
     return best;
 }
 
 // On the core of those this process may use where the probe runs fastest: on
 // a machine shared with other work (a virtual one whose cores share physical
-// ones with other guests), the least disturbed. Every subject runs there.
-int pinToQuietestCore()
+// ones with other guests), the least disturbed one at the time. Every subject
+// runs there until the next choice.
+int pinToQuietestCore(Subject& heaviest)
 {
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
@@ -208,7 +204,7 @@ int pinToQuietestCore()
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
         if (CPU_ISSET(cpu, &allowed)) {
             pinTo(cpu);
-            const double took = probeCore();
+            const double took = probeCore(heaviest);
             if (took < fastest) {
                 fastest = took;
                 quietest = cpu;
@@ -237,14 +233,12 @@ int main()
     Subjects s;
     if (!load(s))
         return 1;
-    const int core = pinToQuietestCore();
-    // Untimed: the first block measured would otherwise also pay for caches,
-    // predictors and the core's clock still coming up to speed.
-    Run warmUp;
-    measure(s, kBlocks[0], Layout::separate, 0, warmUp);
-    std::printf("stereo processing, ns per frame: the lower quartile of %d repetitions, subjects alternating batch by "
-                "batch on one core (%d, the quietest one), ratios of those (polarize %.1f, noise in -1..1)\n",
-                kRepetitions, core, kPolarize);
+    Subject& heaviest = *s.all[s.flickwise[0][1]];
+    heaviest.useLayout(Layout::inPlace);
+    std::printf("stereo processing, ns per frame: the lower quartile of %d repetitions in %d sweeps, subjects "
+                "alternating batch by batch on one core, before each sweep the one of those this process may use "
+                "where a probe runs fastest; ratios of those figures (polarize %.1f, noise in -1..1)\n",
+                kRepetitions, kSweeps, kPolarize);
     const Layout layouts[] = {Layout::separate, Layout::inPlace};
     const char* const layoutNames[] = {"separate", "in place"};
     Worst worst[2]; // by build: against the Inverter pair or stereoroute
@@ -252,10 +246,18 @@ int main()
     std::vector<std::pair<int, double>> callCost[2][2][kSettingCount]; // build, layout, setting
     std::vector<std::pair<int, double>> peerCost[2][kPeerCount];
     Run runs[2][std::size(kBlocks)];
-    for (int sweep = 0; sweep < kSweeps; ++sweep)
+    std::printf("cores:");
+    for (int sweep = 0; sweep < kSweeps; ++sweep) {
+        std::printf(" %d", pinToQuietestCore(heaviest));
+        // Untimed: the first block measured on a core would otherwise also pay
+        // for caches, predictors and the core's clock coming up to speed.
+        Run warmUp;
+        measure(s, kBlocks[0], Layout::separate, 0, warmUp);
         for (int l = 0; l < 2; ++l)
             for (size_t i = 0; i < std::size(kBlocks); ++i)
                 measure(s, kBlocks[i], layouts[l], sweep, runs[l][i]);
+    }
+    std::printf("\n");
     for (int l = 0; l < 2; ++l)
         for (size_t i = 0; i < std::size(kBlocks); ++i) {
             const int block = kBlocks[i];

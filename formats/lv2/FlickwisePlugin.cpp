@@ -17,13 +17,13 @@ void FlickwisePlugin::connectPort(uint32_t port, void* data) noexcept
 {
     const uint32_t outputsStart = firstAudioOutput(channels);
     if (port < kFirstAudioInput)
-        controls[port] = static_cast<const float*>(data);
+        controls[port] = data ? static_cast<const float*>(data) : &kParameters[port].defaultValue;
     else if (port < outputsStart)
         inputs[port - kFirstAudioInput] = static_cast<const float*>(data);
     else if (port < enabledPort(channels))
         outputs[port - outputsStart] = static_cast<float*>(data);
     else if (port == enabledPort(channels))
-        enabledControl = static_cast<const float*>(data);
+        enabledControl = data ? static_cast<const float*>(data) : &kEnabledPort.defaultValue;
 }
 
 void FlickwisePlugin::activate() noexcept { engine.reset(); }
@@ -59,12 +59,6 @@ void copyChannels(const float* const* in, float* const* out, int32_t channels, u
     }
 }
 
-// A control's value, or its default while no port is connected.
-inline float portValue(const ParameterInfo& info, const float* port) noexcept
-{
-    return port ? *port : info.defaultValue;
-}
-
 // One control port's value into its slot, worked out again only when the
 // port's bits changed: hosts leave most controls alone from one run to the
 // next. The table's row is a constant here, so each run reads the ports with
@@ -79,7 +73,7 @@ template <size_t Row>
 inline void readControl(const float* const* controls, ParameterValues& values, uint32_t* lastBits) noexcept
 {
     constexpr const ParameterInfo& info = kParameters[Row];
-    const float value = portValue(info, controls[info.index]);
+    const float value = *controls[info.index];
     if (bitsOf(value) != lastBits[info.index]) {
         lastBits[info.index] = bitsOf(value);
         takeControl<Row>(value, values);
@@ -103,14 +97,15 @@ FlickwisePlugin::FlickwisePlugin(int32_t channelCount, uint32_t pieceLimit)
                : pieceLimit > kMaxPiece ? kMaxPiece
                                         : pieceLimit),
       controls{},
-      enabledControl(nullptr),
+      enabledControl(&kEnabledPort.defaultValue),
       inputs{},
       outputs{},
       values(),
       engine(channels, values)
 {
-    // What an unconnected port, at its default, gives.
+    // An unconnected port reads its default, and gives what that means.
     for (const ParameterInfo& info : kParameters) {
+        controls[info.index] = &info.defaultValue;
         lastControlBits[info.index] = bitsOf(info.defaultValue);
         (values.*info.value).store(meantValue(info, info.defaultValue), std::memory_order_relaxed);
     }
@@ -124,7 +119,7 @@ inline void FlickwisePlugin::readControls() noexcept
 
 inline bool FlickwisePlugin::enabled() const noexcept
 {
-    const float value = enabledControl ? *enabledControl : kEnabledPort.defaultValue;
+    const float value = *enabledControl;
     return std::isnan(value) ? kEnabledPort.defaultValue > 0.0f : value > 0.0f;
 }
 

@@ -43,6 +43,8 @@ private:
 
     int32_t channels;
     uint32_t maxPiece;
+    // The host's buffer of each control port, or the port's default while
+    // none is connected: a run reads them with no test for null.
     const float* controls[kNumParams];
     // The bits each control port held at the last run, by parameter index.
     uint32_t lastControlBits[kNumParams];

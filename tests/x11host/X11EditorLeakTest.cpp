@@ -8,6 +8,7 @@
 #include "ServerResources.h"
 #include "Subjects.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <malloc.h>
 
@@ -18,11 +19,14 @@ constexpr int kCycles = 200;
 // locale and atom caches) that stay for the process; measured here, their
 // growth dies away within about 60 cycles, so the count starts after 100.
 constexpr int kWarmUp = 100;
-// 80 bytes a cycle: what the system libraries' caches still add now and then
-// after the warm-up (a few KB, in steps that die away), well below a leaked
-// structure per open. Smaller leaks of unreachable memory are LeakSanitizer's
-// to find, in the ASan run.
-constexpr long kHeapSlack = 16384;
+// 80 bytes a cycle over one half of the counted cycles: what the system
+// libraries' caches still add now and then after the warm-up (a few KB, in
+// steps that die away; on a loaded machine Xlib's event queue may also grow
+// once and keep its blocks), well below a leaked structure per open. A leak
+// grows the heap in both halves, a cache's step in one, so the lesser half's
+// growth is held to it. Smaller leaks of unreachable memory are
+// LeakSanitizer's to find, in the ASan run.
+constexpr long kHeapSlackPerHalf = 8192;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kHeapCounted = false;
@@ -47,17 +51,24 @@ TEST_P(X11EditorLeaks, TwoHundredOpensAndClosesGiveEverythingBack)
     const ServerResources before = countServerResources(rig.x().get());
     ASSERT_TRUE(before.valid) << "the server has no XRes";
     const size_t heapBefore = mallinfo2().uordblks;
-    for (int i = 0; i < kCycles; ++i)
+    for (int i = 0; i < kCycles / 2; ++i)
+        ASSERT_NO_FATAL_FAILURE(cycle(i));
+    const size_t heapHalfway = mallinfo2().uordblks;
+    for (int i = kCycles / 2; i < kCycles; ++i)
         ASSERT_NO_FATAL_FAILURE(cycle(i));
     const size_t heapAfter = mallinfo2().uordblks;
     const ServerResources after = countServerResources(rig.x().get());
     EXPECT_EQ(before.growthTo(after), "") << kCycles << " cycles";
     EXPECT_EQ(after.clients, before.clients);
     EXPECT_LE(after.total, before.total);
-    std::printf("%s: X clients %d -> %d, resources %ld -> %ld, heap in use %zu -> %zu bytes\n", GetParam().name.c_str(),
-                before.clients, after.clients, before.total, after.total, heapBefore, heapAfter);
+    std::printf("%s: X clients %d -> %d, resources %ld -> %ld, heap in use %zu -> %zu -> %zu bytes\n",
+                GetParam().name.c_str(), before.clients, after.clients, before.total, after.total, heapBefore,
+                heapHalfway, heapAfter);
     if (kHeapCounted) {
-        EXPECT_LE(static_cast<long>(heapAfter) - static_cast<long>(heapBefore), kHeapSlack);
+        const long firstHalf = static_cast<long>(heapHalfway) - static_cast<long>(heapBefore);
+        const long secondHalf = static_cast<long>(heapAfter) - static_cast<long>(heapHalfway);
+        EXPECT_LE(std::min(firstHalf, secondHalf), kHeapSlackPerHalf)
+            << "the heap grew by " << firstHalf << " and " << secondHalf << " bytes in the two halves";
     }
 }
 
@@ -81,7 +92,7 @@ TEST(X11EditorLibraries, LoadingAndUnloadingAHundredTimesLeavesTheHeapAsItWas)
         const long grown = static_cast<long>(mallinfo2().uordblks) - static_cast<long>(before);
         std::printf("%s: heap in use %+ld bytes over 100 loads\n", path.c_str(), grown);
         if (kHeapCounted) {
-            EXPECT_LE(grown, kHeapSlack) << path;
+            EXPECT_LE(grown, 2 * kHeapSlackPerHalf) << path;
         }
     }
 }

@@ -41,16 +41,16 @@ private:
     // How a chunk's samples are worked out.
     enum class ChunkPath { sparse, alternating, gains };
 
-    // What the three parameters give, worked out again only when one of their
-    // bits changes (a NaN equals itself there, and -0.0 is not 0.0), between
-    // chunks: so a steady chunk reads three values and calls nothing before its
-    // kernel.
     // The kernel that a short block of two channels apart jumps to.
     enum class ShortKernel : uint8_t { byFlips, gains, alternating, nonzeroFolded, fewFolded };
     // Folded flips this far apart or more are shaped one by one; nearer ones
     // cost less folded in float. At most kMaxFewFlips fit a chunk then.
     static constexpr int32_t kFewFlipsPeriod = 8;
     static_assert((kGainChunk - 1) / kFewFlipsPeriod + 1 <= kMaxFewFlips, "a short block's few flips fit");
+    // What the three parameters give, worked out again only when one of their
+    // bits changes (a NaN equals itself there, and -0.0 is not 0.0), between
+    // chunks: so a steady chunk reads three values and calls nothing before its
+    // kernel.
     struct Plan {
         uint32_t leapBits, polarizeBits, implodeBits;
         int32_t length;
@@ -87,8 +87,8 @@ private:
     static void passSparse(const Flips& flips, const ChunkChannels& channels, int32_t count, bool folded);
     static void passAlternating(const Flips& flips, const ChunkChannels& channels, int32_t count);
     template <int32_t Channels> static bool buffersUsable(const float* const* inputs, float* const* outputs);
-    template <int32_t Channels>
     // The engine comes last, so that the buffers sit where the kernels take them.
+    template <int32_t Channels>
     __attribute__((noinline)) static void runShort(const float* in0, float* out0, const float* in1, float* out1,
                                                    int32_t count, FlipEngine& engine);
     __attribute__((noinline)) void runShortByFlips(const float* in0, float* out0, const float* in1, float* out1,

@@ -699,16 +699,16 @@ FW_PAIR_FORMS(Avx512Pairs, pairAvx512, __attribute__((FW_AVX512)))
 #endif
 #undef FW_PAIR_FORMS
 
-#define FW_KERNEL_TABLE(form, pairs, alternatingPairs)                                                                 \
+#define FW_KERNEL_TABLE(form, pairs)                                                                                   \
     {                                                                                                                  \
         form<ApplyUnity, float>, form<ApplyGains, const float*>, form<FoldUnity, float>,                               \
             form<ApplyGainsFolded, FoldedGains>, form<FoldAlternating, float>, pairs::run<ApplyGains, const float*>,   \
-            pairs::nonzeroFolded, alternatingPairs::run<FoldAlternating, float>, pairs::fewFolded                      \
+            pairs::nonzeroFolded, pairs::run<FoldAlternating, float>, pairs::fewFolded                                 \
     }
-constexpr KernelTable kSse2Table = FW_KERNEL_TABLE(channelsSse2, Sse2Pairs, Sse2Pairs);
+constexpr KernelTable kSse2Table = FW_KERNEL_TABLE(channelsSse2, Sse2Pairs);
 #if defined(FW_AVX_KERNELS)
-constexpr KernelTable kAvxTable = FW_KERNEL_TABLE(channelsAvx, AvxPairs, AvxPairs);
-constexpr KernelTable kAvxFmaTable = FW_KERNEL_TABLE(channelsAvxFma, AvxFmaPairs, AvxFmaPairs);
+constexpr KernelTable kAvxTable = FW_KERNEL_TABLE(channelsAvx, AvxPairs);
+constexpr KernelTable kAvxFmaTable = FW_KERNEL_TABLE(channelsAvxFma, AvxFmaPairs);
 // The kernels without an AVX-512 form keep their forms for AVX with FMA.
 constexpr KernelTable kAvx512Table = {
     channelsAvxFma<ApplyUnity, float>,

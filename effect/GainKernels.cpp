@@ -6,9 +6,10 @@
 #include <emmintrin.h>
 #endif
 
-// Hosts run on CPUs with and without AVX and FMA: the wider kernels are picked
-// at load time, and give the same bits as the SSE2 ones (the same IEEE
-// operations lane by lane, or, for the fused ones, an exact argument below).
+// Hosts run on CPUs with and without AVX, FMA and AVX-512: the wider kernels
+// are picked at load time, and give the same bits as the SSE2 ones (the same
+// IEEE operations lane by lane, or, for the fused ones, an exact argument
+// below).
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define FW_AVX_KERNELS 1
 #include <immintrin.h>

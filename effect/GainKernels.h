@@ -40,9 +40,8 @@ using ChannelsKernel = void (*)(const float* in0, float* out0, const float* in1,
                                 Extra extra, bool apart);
 // The flips of a chunk whose flips are few: count of them (at most
 // kMaxFewFlips), period apart from first, all with gain. A kernel gets them
-// packed in one word, in a register: stored in memory just before the jump,
-// they would hold up the block's first loads wherever the buffers' addresses
-// alias theirs.
+// packed in one word, so that the engine jumps to it with them in a register
+// and nothing of its own to keep.
 constexpr int32_t kMaxFewFlips = 64;
 struct FewFlips {
     int32_t first, period, count;

@@ -317,11 +317,6 @@ void FlipEngine::runShortByFlips(const float* in0, float* out0, const float* in1
     const Flips flips = nextFlips(count);
     const bool folded = plan.folded;
     const ChunkPath path = choosePath(flips, count, folded, true);
-    // leap 0 with the fold, flips on the even frames: one kernel call.
-    if (path == ChunkPath::alternating && flips.first == 0) {
-        foldAlternatingChannels(flips.gain, in0, out0, in1, out1, count, true);
-        return;
-    }
     if (path == ChunkPath::gains) {
         const float* kept = flips.count > 0 ? gainPattern.gains(flips.first, flips.period, flips.gain) : nullptr;
         if (!kept)

@@ -23,15 +23,15 @@ public:
     {
         if (flipPeriod < 1 || flipPeriod > kMaxPeriod || first < 0 || first >= flipPeriod)
             return nullptr;
-        if (flipPeriod != period || bitsOf(gain) != gainBits)
+        if (!serves(flipPeriod, gain))
             fill(flipPeriod, gain);
-        // The values flip where their index is a multiple of the period; 0 <= first < period.
-        return values() + (first == 0 ? 0 : flipPeriod - first);
+        return from(first);
     }
 
     // Whether the pattern holds flips period apart with this gain, and the gains
     // from a frame start frames before a flip (0 <= start < period) on.
     bool serves(int32_t flipPeriod, float gain) const { return flipPeriod == period && bitsOf(gain) == gainBits; }
+    // The values flip where their index is a multiple of the period.
     const float* from(int32_t start) { return values() + (start == 0 ? 0 : period - start); }
 
 private:

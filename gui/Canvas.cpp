@@ -10,3 +10,11 @@ void Canvas::frameRect(Rect r)
     lineTo(Point{r.left, r.bottom});
     lineTo(Point{r.left, r.top});
 }
+
+void Canvas::clearTo(Colour colour, Rect area)
+{
+    setFillColour(colour);
+    setPenColour(colour);
+    fillRect(area);
+    frameRect(area);
+}

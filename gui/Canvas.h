@@ -5,6 +5,7 @@
 // goes. GUI thread only.
 #pragma once
 
+#include "FontTable.h"
 #include "GuiTypes.h"
 #include "NativeTypes.h"
 
@@ -51,18 +52,21 @@ public:
 protected:
     // Makes a pen of the current style, width and colour and selects it.
     void makePen();
+    // Fills and frames area with colour, which stays the pen's and the fill's.
+    void clearTo(Colour colour, Rect area);
 
-    Point windowOrigin;
+    // Every back end starts a canvas in the same state.
+    Point windowOrigin{0, 0};
     NativeContext deviceContext;
     NativeWindow window;
     Frame* frame;
-    int32_t fontSize;
-    FontId fontId;
-    Colour textColour;
-    int32_t lineWidth;
-    Colour penColour;
-    Colour fillColour;
-    LinePattern linePattern;
+    int32_t fontSize = kFontTable[fontArial12Bold].defaultSize;
+    FontId fontId = fontArial12Bold;
+    Colour textColour = colourWhite;
+    int32_t lineWidth = 1;
+    Colour penColour = colourWhite;
+    Colour fillColour = colourBlack;
+    LinePattern linePattern = lineSolid;
     // The back end's own: what this canvas made and what it found and puts back.
     CanvasNative native;
 };

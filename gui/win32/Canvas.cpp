@@ -24,20 +24,11 @@ constexpr struct {
 } // namespace
 
 Canvas::Canvas(Frame* frame, HDC deviceContext, HWND window)
-    : windowOrigin{0, 0},
-      deviceContext(deviceContext),
+    : deviceContext(deviceContext),
       window(window),
       frame(frame),
-      fontSize(0),
-      fontId(fontArial12Bold),
-      textColour(colourWhite),
-      lineWidth(1),
-      penColour(colourWhite),
-      fillColour(colourBlack),
-      linePattern(lineSolid),
       native()
 {
-    fontSize = kFontTable[fontId].defaultSize;
     if (deviceContext) {
         native.savedBrush = GetCurrentObject(deviceContext, OBJ_BRUSH);
         native.savedPen = GetCurrentObject(deviceContext, OBJ_PEN);

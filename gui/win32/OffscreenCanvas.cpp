@@ -18,11 +18,7 @@ OffscreenCanvas::OffscreenCanvas(Frame* frame, int32_t width, int32_t height, Co
         SelectObject(memoryContext, memoryBitmap.get());
         deviceContext = memoryContext.release();
     }
-    setFillColour(background);
-    setPenColour(background);
-    const Rect whole{0, 0, width, height};
-    fillRect(whole);
-    frameRect(whole);
+    clearTo(background, Rect{0, 0, width, height});
 }
 
 OffscreenCanvas::~OffscreenCanvas()

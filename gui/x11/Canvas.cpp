@@ -38,20 +38,11 @@ unsigned long pixelOf(const DrawTarget* target, Colour colour)
 } // namespace
 
 Canvas::Canvas(Frame* frame, const DrawTarget* deviceContext, NativeWindow window)
-    : windowOrigin{0, 0},
-      deviceContext(deviceContext),
+    : deviceContext(deviceContext),
       window(window),
       frame(frame),
-      fontSize(0),
-      fontId(fontArial12Bold),
-      textColour(colourWhite),
-      lineWidth(1),
-      penColour(colourWhite),
-      fillColour(colourBlack),
-      linePattern(lineSolid),
       native()
 {
-    fontSize = kFontTable[fontId].defaultSize;
     const XLibrary* x = xlib();
     if (deviceContext && deviceContext->display && x)
         native.gc = x->XCreateGC(deviceContext->display, deviceContext->drawable, 0, nullptr);

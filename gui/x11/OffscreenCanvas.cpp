@@ -23,11 +23,7 @@ OffscreenCanvas::OffscreenCanvas(Frame* frame, int32_t width, int32_t height, Co
     memoryBitmap.target.drawable = memoryBitmap.pixmap;
     deviceContext = &memoryBitmap.target;
     native.gc = x->XCreateGC(window->display, memoryBitmap.pixmap, 0, nullptr);
-    setFillColour(background);
-    setPenColour(background);
-    const Rect whole{0, 0, width, height};
-    fillRect(whole);
-    frameRect(whole);
+    clearTo(background, Rect{0, 0, width, height});
 }
 
 OffscreenCanvas::~OffscreenCanvas()

@@ -282,7 +282,7 @@ template <int32_t Channels> bool FlipEngine::buffersUsable(const float* const* i
 // arrays it then does not pay for.
 template <int32_t Channels>
 void FlipEngine::runShort(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
-                          FlipEngine& engine)
+                          FlipEngine& engine) noexcept
 {
     // The kept pattern serves the leap's period from any frame of it, with or
     // without a flip in the block: the short blocks of a steady leap all take
@@ -312,7 +312,7 @@ void FlipEngine::runShort(const float* in0, float* out0, const float* in1, float
 
 // The short blocks that the kept pattern cannot serve, those whose flips are
 // few and folded, and mono ones.
-void FlipEngine::runShortByFlips(const float* in0, float* out0, const float* in1, float* out1, int32_t count)
+void FlipEngine::runShortByFlips(const float* in0, float* out0, const float* in1, float* out1, int32_t count) noexcept
 {
     const Flips flips = nextFlips(count);
     const bool folded = plan.folded;
@@ -358,14 +358,10 @@ template <int32_t Channels> inline bool channelsApart(const float* const* inputs
 }
 
 template <int32_t Channels>
-inline bool FlipEngine::runIfShort(const float* const* inputs, float* const* outputs, int32_t frames)
+inline bool FlipEngine::isShort(const float* const* inputs, float* const* outputs, int32_t frames)
 {
-    if (frames <= 0 || frames > kGainChunk || !buffersUsable<Channels>(inputs, outputs) ||
-        !channelsApart<Channels>(inputs, outputs, frames))
-        return false;
-    runShort<Channels>(inputs[0], outputs[0], Channels == 2 ? inputs[1] : nullptr, Channels == 2 ? outputs[1] : nullptr,
-                       frames, *this);
-    return true;
+    return frames > 0 && frames <= kGainChunk && buffersUsable<Channels>(inputs, outputs) &&
+           channelsApart<Channels>(inputs, outputs, frames);
 }
 
 template <bool Accumulate, int32_t Channels>
@@ -411,7 +407,8 @@ void FlipEngine::run(const float* const* inputs, float* const* outputs, int32_t 
     }
 }
 
-template <bool Accumulate> void FlipEngine::runAny(const float* const* inputs, float* const* outputs, int32_t frames)
+template <bool Accumulate>
+void FlipEngine::runAny(const float* const* inputs, float* const* outputs, int32_t frames) noexcept
 {
     if (channels == 2)
         run<Accumulate, 2>(inputs, outputs, frames);
@@ -419,14 +416,17 @@ template <bool Accumulate> void FlipEngine::runAny(const float* const* inputs, f
         run<Accumulate, 1>(inputs, outputs, frames);
 }
 
+// Every way out a jump, so that a short block's call keeps no frame of its own.
 inline void FlipEngine::replaceWithPlan(const float* const* inputs, float* const* outputs, int32_t frames)
 {
-    if (channels == 2 ? runIfShort<2>(inputs, outputs, frames) : runIfShort<1>(inputs, outputs, frames))
-        return;
-    runAny<false>(inputs, outputs, frames);
+    if (channels == 2 && isShort<2>(inputs, outputs, frames))
+        return runShort<2>(inputs[0], outputs[0], inputs[1], outputs[1], frames, *this);
+    if (channels == 1 && isShort<1>(inputs, outputs, frames))
+        return runShort<1>(inputs[0], outputs[0], nullptr, nullptr, frames, *this);
+    return runAny<false>(inputs, outputs, frames);
 }
 
-void FlipEngine::replaceAfterChange(const float* const* inputs, float* const* outputs, int32_t frames)
+void FlipEngine::replaceAfterChange(const float* const* inputs, float* const* outputs, int32_t frames) noexcept
 {
     refreshPlan();
     replaceWithPlan(inputs, outputs, frames);
@@ -434,10 +434,9 @@ void FlipEngine::replaceAfterChange(const float* const* inputs, float* const* ou
 
 void FlipEngine::processReplacing(const float* const* inputs, float* const* outputs, int32_t frames) noexcept
 {
-    if (planIsCurrent())
-        replaceWithPlan(inputs, outputs, frames);
-    else
-        replaceAfterChange(inputs, outputs, frames);
+    if (!planIsCurrent())
+        return replaceAfterChange(inputs, outputs, frames);
+    return replaceWithPlan(inputs, outputs, frames);
 }
 
 void FlipEngine::process(const float* const* inputs, float* const* outputs, int32_t frames) noexcept

@@ -88,23 +88,25 @@ private:
     static void passAlternating(const Flips& flips, const ChunkChannels& channels, int32_t count);
     template <int32_t Channels> static bool buffersUsable(const float* const* inputs, float* const* outputs);
     // The engine comes last, so that the buffers sit where the kernels take them.
+    // These and the pair kernels are noexcept: a call from a noexcept function
+    // to one that may throw needs a frame to stop the throw, and cannot be a jump.
     template <int32_t Channels>
     __attribute__((noinline)) static void runShort(const float* in0, float* out0, const float* in1, float* out1,
-                                                   int32_t count, FlipEngine& engine);
+                                                   int32_t count, FlipEngine& engine) noexcept;
     __attribute__((noinline)) void runShortByFlips(const float* in0, float* out0, const float* in1, float* out1,
-                                                   int32_t count);
+                                                   int32_t count) noexcept;
     void applySpreadGains(const Flips& flips, const float* in0, float* out0, const float* in1, float* out1,
                           int32_t count, bool folded);
-    template <int32_t Channels> bool runIfShort(const float* const* inputs, float* const* outputs, int32_t frames);
+    template <int32_t Channels> static bool isShort(const float* const* inputs, float* const* outputs, int32_t frames);
     // The channel count is a constant here, so that the loops over channels unroll.
     template <bool Accumulate, int32_t Channels>
     void run(const float* const* inputs, float* const* outputs, int32_t frames);
     template <bool Accumulate>
-    __attribute__((noinline)) void runAny(const float* const* inputs, float* const* outputs, int32_t frames);
+    __attribute__((noinline)) void runAny(const float* const* inputs, float* const* outputs, int32_t frames) noexcept;
     __attribute__((always_inline)) inline void replaceWithPlan(const float* const* inputs, float* const* outputs,
                                                                int32_t frames);
     __attribute__((noinline)) void replaceAfterChange(const float* const* inputs, float* const* outputs,
-                                                      int32_t frames);
+                                                      int32_t frames) noexcept;
 
     // The frames that pass before the next flip: 0 when the next frame flips.
     int32_t wait;

@@ -673,17 +673,17 @@ inline void putBackFewFlips(const FewFlips& flips, float* out0, float* out1,
     struct Set {                                                                                                       \
         template <template <class> class Kernel, class Extra>                                                          \
         target_ static void run(const float* in0, float* out0, const float* in1, float* out1, int32_t count,           \
-                                Extra extra)                                                                           \
+                                Extra extra) noexcept                                                                  \
         {                                                                                                              \
             pair<Kernel>(in0, out0, in1, out1, count, extra);                                                          \
         }                                                                                                              \
         target_ static void nonzeroFolded(const float* in0, float* out0, const float* in1, float* out1, int32_t count, \
-                                          const float* gains)                                                          \
+                                          const float* gains) noexcept                                                 \
         {                                                                                                              \
             pair<ApplyGainsFolded>(in0, out0, in1, out1, count, FoldedGains{gains, true});                             \
         }                                                                                                              \
         target_ static void fewFolded(const float* in0, float* out0, const float* in1, float* out1, int32_t count,     \
-                                      uint64_t packedFlips)                                                            \
+                                      uint64_t packedFlips) noexcept                                                   \
         {                                                                                                              \
             float shaped[2][kMaxFewFlips];                                                                             \
             const FewFlips flips = FewFlips::unpacked(packedFlips);                                                    \

@@ -68,7 +68,8 @@ struct FewFlips {
 // Both channels of a chunk in one loop, their buffers apart as above: six
 // arguments, so that the short blocks' path may jump to them.
 template <class Extra>
-using PairKernel = void (*)(const float* in0, float* out0, const float* in1, float* out1, int32_t count, Extra extra);
+using PairKernel = void (*)(const float* in0, float* out0, const float* in1, float* out1, int32_t count,
+                            Extra extra) noexcept;
 // One set's kernels.
 struct KernelTable {
     ChannelsKernel<float> applyUnity;

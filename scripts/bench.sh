@@ -13,7 +13,7 @@ win64=${FW_WIN64_BUILD:-build/win64}
 cat <<'LEGEND'
 How to read the processing tables (the GUI benches name their own units):
   ns per frame   the time per stereo sample frame (bench_effect, bench_lv2: the best of 12 runs of
-                 2 million frames; bench_peers: the median of its repetitions)
+                 2 million frames; bench_peers: the lower quartile of its repetitions)
   effect, run    the plug-in's processReplacing (VST 2) or run (LV2) at the block size of the row
   baseline       a plain out = in x gain loop over the same buffers, compiled the same way:
                  about the least any effect can cost

@@ -6,29 +6,42 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
-Subject::Subject(std::string subjectName) : name(std::move(subjectName))
+Subject::Subject(std::string subjectName) : name(std::move(subjectName)) {}
+
+void Subject::allocateBuffers()
 {
+    // in 0, out 0, in 1, out 1, then the sources, which the timed calls never touch.
+    constexpr size_t kBuffers = 6;
+    arena.reset(static_cast<float*>(std::aligned_alloc(4096, kBuffers * kBufferStride * sizeof(float))));
+    if (!arena)
+        std::abort();
+    float* buffer[kBuffers];
+    for (size_t k = 0; k < kBuffers; ++k)
+        buffer[k] = arena.get() + k * kBufferStride;
     // Noise in -1..1, the same for every subject, so that no two differ in what
     // their arithmetic meets.
     std::mt19937 rng(42);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     for (int ch = 0; ch < 2; ++ch) {
-        source[ch].resize(kMaxBlock);
-        for (float& s : source[ch])
-            s = noise(rng);
-        in[ch] = source[ch];
-        out[ch].assign(kMaxBlock, 0.0f);
+        in[ch] = buffer[2 * ch];
+        out[ch] = buffer[2 * ch + 1];
+        source[ch] = buffer[4 + ch];
+        for (int i = 0; i < kMaxBlock; ++i)
+            source[ch][i] = noise(rng);
+        std::memcpy(in[ch], source[ch], sizeof(float) * kMaxBlock);
+        std::fill(out[ch], out[ch] + kMaxBlock, 0.0f);
     }
 }
 
 void Subject::useLayout(Layout layout)
 {
     for (int ch = 0; ch < 2; ++ch) {
-        inputs[ch] = in[ch].data();
-        outputs[ch] = layout == Layout::inPlace ? in[ch].data() : out[ch].data();
+        inputs[ch] = in[ch];
+        outputs[ch] = layout == Layout::inPlace ? in[ch] : out[ch];
     }
     connect();
 }
@@ -36,7 +49,7 @@ void Subject::useLayout(Layout layout)
 void Subject::refill()
 {
     for (int ch = 0; ch < 2; ++ch)
-        std::memcpy(in[ch].data(), source[ch].data(), sizeof(float) * kMaxBlock);
+        std::memcpy(in[ch], source[ch], sizeof(float) * kMaxBlock);
 }
 
 namespace {
@@ -73,6 +86,7 @@ public:
         for (int i = 0; i < (mono ? 2 : 1); ++i)
             if (handles[i] && d->activate)
                 d->activate(handles[i]);
+        allocateBuffers();
     }
     ~Lv2Subject() override
     {
@@ -122,7 +136,7 @@ VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*
 
 class VstSubject : public Subject {
 public:
-    VstSubject(std::string name, AEffect* e) : Subject(std::move(name)), effect(e) {}
+    VstSubject(std::string name, AEffect* e) : Subject(std::move(name)), effect(e) { allocateBuffers(); }
     ~VstSubject() override { effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f); }
     void process(int frames) override { effect->processReplacing(effect, inputs, outputs, frames); }
 

@@ -2,6 +2,7 @@
 // loaded from its shipped library, with buffers of its own, in place or not.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,12 @@ enum class Layout { separate, inPlace };
 class Subject {
 public:
     static constexpr int kMaxBlock = 4096;
+    // Each buffer 64-byte aligned, as hosts allocate them, and 64 bytes further
+    // into its 4 kB page than the one before, as one size allocated after
+    // another lies: the same offsets for every subject, so that no subject's
+    // buffers cross a page or meet another's stores modulo 4 kB where another's
+    // do not.
+    static constexpr int kBufferStride = kMaxBlock + 16;
 
     virtual ~Subject() = default;
     // Ports or pointers are set up for the layout once, as a host does while
@@ -25,9 +32,17 @@ public:
 protected:
     explicit Subject(std::string subjectName);
     virtual void connect() = 0;
+    // After the plug-in's instance, for every subject alike: a host loads the
+    // plug-in before it hands it buffers.
+    void allocateBuffers();
 
-    std::vector<float> source[2];
-    std::vector<float> in[2], out[2];
+    struct Free {
+        void operator()(float* p) const { std::free(p); }
+    };
+    std::unique_ptr<float[], Free> arena;
+    float* source[2] = {};
+    float* in[2] = {};
+    float* out[2] = {};
     float* inputs[2] = {};
     float* outputs[2] = {};
 };

@@ -421,6 +421,30 @@ TEST_P(KernelTest, EveryKernelMatchesTheReferenceInEveryFloatingPointMode)
     }
 }
 
+// The few flips of a short block, with the products that a single rounding
+// gets wrong, and gains of 0, whose products have no sign to fold by.
+TEST_P(KernelTest, FewFlipsKeepTheDoubleRoundings)
+{
+    std::vector<DoubleRounding> cases(std::begin(kDoubleRoundings), std::end(kDoubleRoundings));
+    cases.push_back({0x00000000u, 0x3f000001u});
+    cases.push_back({0x80000000u, 0xbe800000u});
+    constexpr int32_t kFrames = 64, kFirst = 5, kPeriod = 11;
+    for (const DoubleRounding& c : cases) {
+        const float gain = fromBits(c.gain), x = fromBits(c.input);
+        std::vector<float> in(kFrames, 0.5f), out(kFrames, 7.0f);
+        for (int32_t at = kFirst; at < kFrames; at += kPeriod)
+            in[at] = x;
+        const FewFlips flips{kFirst, kPeriod, (kFrames - 1 - kFirst) / kPeriod + 1, gain};
+        runPair(&KernelTable::foldFewFlipsPair, in.data(), out.data(), kFrames, flips.packed());
+        for (int32_t i = 0; i < kFrames; ++i) {
+            const bool flipped = i >= kFirst && (i - kFirst) % kPeriod == 0;
+            const float want = flipped ? referenceFold(gain, x) : referenceFold(1.0f, 0.5f);
+            ASSERT_TRUE(sameBits(out[i], want))
+                << "gain " << gain << " input " << x << " frame " << i << " got " << out[i] << " expected " << want;
+        }
+    }
+}
+
 // A kernel that returns with the wide registers' upper halves in use makes
 // the host's SSE code after it pay on many CPUs: every kernel of every set
 // clears them on the way out, whichever of its steps (wide, SSE2, one sample

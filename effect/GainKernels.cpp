@@ -1,6 +1,7 @@
 #include "GainKernels.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -44,6 +45,15 @@ inline __attribute__((always_inline)) int32_t runSteps(int32_t i, int32_t count,
         Step::step(i, args...);
     return i;
 }
+
+// A step form may take both channels at once (pairStep): their loads before
+// their stores, so that a channel's stores cannot hold up the other's loads
+// where the buffers lie a few bytes apart modulo 4 kB, and what the channels
+// share worked out once.
+template <class Step, class = void> struct HasPairStep : std::false_type {
+};
+template <class Step> struct HasPairStep<Step, std::void_t<decltype(&Step::pairStep)>> : std::true_type {
+};
 
 // Step functions of each kernel, one lane set at a time; a kernel is the
 // class template, and its specialisations are its forms.
@@ -331,6 +341,21 @@ template <> struct ApplyGainsFolded<AvxFma> {
         }
         _mm256_storeu_ps(out + i, folded);
     }
+    __attribute__((target("avx,fma"))) static void pairStep(int32_t i, const float* in0, float* out0, const float* in1,
+                                                            float* out1, FoldedGains gains)
+    {
+        const __m256 g = _mm256_loadu_ps(gains.gains + i);
+        const __m256 x0 = _mm256_loadu_ps(in0 + i), x1 = _mm256_loadu_ps(in1 + i);
+        const __m256 s0 = productSign(g, x0), s1 = productSign(g, x1);
+        const __m256 folded0 = _mm256_fnmadd_ps(g, x0, s0), folded1 = _mm256_fnmadd_ps(g, x1, s1);
+        if (_mm256_movemask_ps(_mm256_or_ps(doubtfulFolds(g, x0, s0, folded0), doubtfulFolds(g, x1, s1, folded1)))) {
+            viaDoubles(i, in0, out0, gains);
+            viaDoubles(i, in1, out1, gains);
+            return;
+        }
+        _mm256_storeu_ps(out0 + i, folded0);
+        _mm256_storeu_ps(out1 + i, folded1);
+    }
 };
 template <> constexpr bool kHasFusedForm<ApplyGainsFolded> = true;
 
@@ -358,6 +383,36 @@ template <> struct FoldAlternating<AvxFma> {
         _mm256_storeu_ps(out + i, _mm256_unpacklo_ps(folded, passed));
         _mm256_storeu_ps(out + i + 8, _mm256_unpackhi_ps(folded, passed));
     }
+    // The sixteen frames of one channel, split into their flipped and passed halves.
+    struct Halves {
+        __m256 flipped, passed;
+    };
+    __attribute__((target("avx"))) static Halves halves(const float* in)
+    {
+        const __m256 a = _mm256_loadu_ps(in), b = _mm256_loadu_ps(in + 8);
+        return {_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
+    }
+    __attribute__((target("avx"))) static void store(float* out, __m256 folded, __m256 passed)
+    {
+        _mm256_storeu_ps(out, _mm256_unpacklo_ps(folded, passed));
+        _mm256_storeu_ps(out + 8, _mm256_unpackhi_ps(folded, passed));
+    }
+    __attribute__((target("avx,fma"))) static void pairStep(int32_t i, const float* in0, float* out0, const float* in1,
+                                                            float* out1, float gain)
+    {
+        const __m256 g = _mm256_set1_ps(gain);
+        const Halves h0 = halves(in0 + i), h1 = halves(in1 + i);
+        const __m256 s0 = productSign(g, h0.flipped), s1 = productSign(g, h1.flipped);
+        const __m256 folded0 = _mm256_fnmadd_ps(g, h0.flipped, s0), folded1 = _mm256_fnmadd_ps(g, h1.flipped, s1);
+        if (_mm256_movemask_ps(
+                _mm256_or_ps(doubtfulFolds(g, h0.flipped, s0, folded0), doubtfulFolds(g, h1.flipped, s1, folded1)))) {
+            viaDoubles(i, in0, out0, gain);
+            viaDoubles(i, in1, out1, gain);
+            return;
+        }
+        store(out0 + i, folded0, foldUnityOctetAvx(h0.passed));
+        store(out1 + i, folded1, foldUnityOctetAvx(h1.passed));
+    }
 };
 template <> constexpr bool kHasFusedForm<FoldAlternating> = true;
 
@@ -379,6 +434,13 @@ __attribute__((FW_AVX512)) inline __m256 signByTable(__m256 x, __m256i table)
     return _mm256_fixupimm_ps(x, x, table, 0);
 }
 
+// Each lane's table for the sign of g x x, by the sign of its gain.
+__attribute__((FW_AVX512)) inline __m256i signTableFor(__m256 g)
+{
+    return _mm256_castps_si256(blendWhere(g, _mm256_castsi256_ps(_mm256_set1_epi32(kSignForNegativeGain)),
+                                          _mm256_castsi256_ps(_mm256_set1_epi32(kSignForPositiveGain))));
+}
+
 // The lanes of doubtfulFolds, as a mask.
 __attribute__((FW_AVX512)) inline __mmask8 doubtfulFoldMask(__m256 g, __m256 x, __m256 s, __m256 folded)
 {
@@ -392,10 +454,20 @@ __attribute__((FW_AVX512)) inline __mmask8 doubtfulFoldMask(__m256 g, __m256 x, 
 template <> struct FoldUnity<Avx512> {
     static constexpr int32_t kWidth = 8;
     static bool accepts(const float*, float*, float) { return true; }
+    __attribute__((FW_AVX512)) static __m256 folded(__m256 x)
+    {
+        return _mm256_sub_ps(signByTable(x, _mm256_set1_epi32(kSignForPositiveGain)), x);
+    }
     __attribute__((FW_AVX512)) static void step(int32_t i, const float* in, float* out, float)
     {
-        const __m256 x = _mm256_loadu_ps(in + i);
-        _mm256_storeu_ps(out + i, _mm256_sub_ps(signByTable(x, _mm256_set1_epi32(kSignForPositiveGain)), x));
+        _mm256_storeu_ps(out + i, folded(_mm256_loadu_ps(in + i)));
+    }
+    __attribute__((FW_AVX512)) static void pairStep(int32_t i, const float* in0, float* out0, const float* in1,
+                                                    float* out1, float)
+    {
+        const __m256 x0 = _mm256_loadu_ps(in0 + i), x1 = _mm256_loadu_ps(in1 + i);
+        _mm256_storeu_ps(out0 + i, folded(x0));
+        _mm256_storeu_ps(out1 + i, folded(x1));
     }
 };
 template <> constexpr bool kHasAvx512Form<FoldUnity> = true;
@@ -406,16 +478,29 @@ template <> struct ApplyGainsFolded<Avx512> {
     __attribute__((FW_AVX512)) static void step(int32_t i, const float* in, float* out, FoldedGains gains)
     {
         const __m256 g = _mm256_loadu_ps(gains.gains + i), x = _mm256_loadu_ps(in + i);
-        const __m256i table = _mm256_castps_si256(
-            blendWhere(g, _mm256_castsi256_ps(_mm256_set1_epi32(kSignForNegativeGain)),
-                       _mm256_castsi256_ps(_mm256_set1_epi32(kSignForPositiveGain))));
-        const __m256 s = signByTable(x, table);
+        const __m256 s = signByTable(x, signTableFor(g));
         const __m256 folded = _mm256_fnmadd_ps(g, x, s);
         if (doubtfulFoldMask(g, x, s, folded)) {
             ApplyGainsFolded<AvxFma>::viaDoubles(i, in, out, gains);
             return;
         }
         _mm256_storeu_ps(out + i, folded);
+    }
+    __attribute__((FW_AVX512)) static void pairStep(int32_t i, const float* in0, float* out0, const float* in1,
+                                                    float* out1, FoldedGains gains)
+    {
+        const __m256 g = _mm256_loadu_ps(gains.gains + i);
+        const __m256 x0 = _mm256_loadu_ps(in0 + i), x1 = _mm256_loadu_ps(in1 + i);
+        const __m256i table = signTableFor(g);
+        const __m256 s0 = signByTable(x0, table), s1 = signByTable(x1, table);
+        const __m256 folded0 = _mm256_fnmadd_ps(g, x0, s0), folded1 = _mm256_fnmadd_ps(g, x1, s1);
+        if (doubtfulFoldMask(g, x0, s0, folded0) | doubtfulFoldMask(g, x1, s1, folded1)) {
+            ApplyGainsFolded<AvxFma>::viaDoubles(i, in0, out0, gains);
+            ApplyGainsFolded<AvxFma>::viaDoubles(i, in1, out1, gains);
+            return;
+        }
+        _mm256_storeu_ps(out0 + i, folded0);
+        _mm256_storeu_ps(out1 + i, folded1);
     }
 };
 template <> constexpr bool kHasAvx512Form<ApplyGainsFolded> = true;
@@ -439,6 +524,23 @@ template <> struct FoldAlternating<Avx512> {
         }
         _mm256_storeu_ps(out + i, _mm256_unpacklo_ps(folded, passed));
         _mm256_storeu_ps(out + i + 8, _mm256_unpackhi_ps(folded, passed));
+    }
+    __attribute__((FW_AVX512)) static void pairStep(int32_t i, const float* in0, float* out0, const float* in1,
+                                                    float* out1, float gain)
+    {
+        using Fused = FoldAlternating<AvxFma>;
+        const __m256 g = _mm256_set1_ps(gain);
+        const __m256i flipTable = _mm256_set1_epi32(gain < 0.0f ? kSignForNegativeGain : kSignForPositiveGain);
+        const Fused::Halves h0 = Fused::halves(in0 + i), h1 = Fused::halves(in1 + i);
+        const __m256 s0 = signByTable(h0.flipped, flipTable), s1 = signByTable(h1.flipped, flipTable);
+        const __m256 folded0 = _mm256_fnmadd_ps(g, h0.flipped, s0), folded1 = _mm256_fnmadd_ps(g, h1.flipped, s1);
+        if (doubtfulFoldMask(g, h0.flipped, s0, folded0) | doubtfulFoldMask(g, h1.flipped, s1, folded1)) {
+            Fused::viaDoubles(i, in0, out0, gain);
+            Fused::viaDoubles(i, in1, out1, gain);
+            return;
+        }
+        Fused::store(out0 + i, folded0, FoldUnity<Avx512>::folded(h0.passed));
+        Fused::store(out1 + i, folded1, FoldUnity<Avx512>::folded(h1.passed));
     }
 };
 template <> constexpr bool kHasAvx512Form<FoldAlternating> = true;
@@ -559,8 +661,12 @@ pairAvxFma(const float* in0, float* out0, const float* in1, float* out1, int32_t
         if (Fused::accepts(in0, out0, args...)) {
             int32_t i = 0;
             for (; i + Fused::kWidth <= count; i += Fused::kWidth) {
-                Fused::step(i, in0, out0, args...);
-                Fused::step(i, in1, out1, args...);
+                if constexpr (HasPairStep<Fused>::value) {
+                    Fused::pairStep(i, in0, out0, in1, out1, args...);
+                } else {
+                    Fused::step(i, in0, out0, args...);
+                    Fused::step(i, in1, out1, args...);
+                }
             }
             i = runPairSteps<Kernel<Sse2>>(i, count, in0, out0, in1, out1, args...);
             runPairSteps<Kernel<Scalar>>(i, count, in0, out0, in1, out1, args...);
@@ -577,8 +683,12 @@ inline __attribute__((always_inline, FW_AVX512)) void pairAvx512(const float* in
     if (Masked::accepts(in0, out0, args...)) {
         int32_t i = 0;
         for (; i + Masked::kWidth <= count; i += Masked::kWidth) {
-            Masked::step(i, in0, out0, args...);
-            Masked::step(i, in1, out1, args...);
+            if constexpr (HasPairStep<Masked>::value) {
+                Masked::pairStep(i, in0, out0, in1, out1, args...);
+            } else {
+                Masked::step(i, in0, out0, args...);
+                Masked::step(i, in1, out1, args...);
+            }
         }
         i = runPairSteps<Kernel<Sse2>>(i, count, in0, out0, in1, out1, args...);
         runPairSteps<Kernel<Scalar>>(i, count, in0, out0, in1, out1, args...);

@@ -368,21 +368,6 @@ template <> struct FoldAlternating<AvxFma> {
     {
         FoldAlternating<Avx>::step(i, in, out, gain);
     }
-    __attribute__((target("avx,fma"))) static void step(int32_t i, const float* in, float* out, float gain)
-    {
-        const __m256 g = _mm256_set1_ps(gain);
-        const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
-        const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m256 passed = foldUnityOctetAvx(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m256 flipSign = productSign(g, flipped);
-        const __m256 folded = _mm256_fnmadd_ps(g, flipped, flipSign);
-        if (_mm256_movemask_ps(doubtfulFolds(g, flipped, flipSign, folded))) {
-            viaDoubles(i, in, out, gain);
-            return;
-        }
-        _mm256_storeu_ps(out + i, _mm256_unpacklo_ps(folded, passed));
-        _mm256_storeu_ps(out + i + 8, _mm256_unpackhi_ps(folded, passed));
-    }
     // The sixteen frames of one channel, split into their flipped and passed halves.
     struct Halves {
         __m256 flipped, passed;
@@ -396,6 +381,18 @@ template <> struct FoldAlternating<AvxFma> {
     {
         _mm256_storeu_ps(out, _mm256_unpacklo_ps(folded, passed));
         _mm256_storeu_ps(out + 8, _mm256_unpackhi_ps(folded, passed));
+    }
+    __attribute__((target("avx,fma"))) static void step(int32_t i, const float* in, float* out, float gain)
+    {
+        const __m256 g = _mm256_set1_ps(gain);
+        const Halves h = halves(in + i);
+        const __m256 flipSign = productSign(g, h.flipped);
+        const __m256 folded = _mm256_fnmadd_ps(g, h.flipped, flipSign);
+        if (_mm256_movemask_ps(doubtfulFolds(g, h.flipped, flipSign, folded))) {
+            viaDoubles(i, in, out, gain);
+            return;
+        }
+        store(out + i, folded, foldUnityOctetAvx(h.passed));
     }
     __attribute__((target("avx,fma"))) static void pairStep(int32_t i, const float* in0, float* out0, const float* in1,
                                                             float* out1, float gain)
@@ -510,20 +507,17 @@ template <> struct FoldAlternating<Avx512> {
     static bool accepts(const float*, float*, float gain) { return gain != 0.0f; }
     __attribute__((FW_AVX512)) static void step(int32_t i, const float* in, float* out, float gain)
     {
+        using Fused = FoldAlternating<AvxFma>;
         const __m256 g = _mm256_set1_ps(gain);
         const __m256i flipTable = _mm256_set1_epi32(gain < 0.0f ? kSignForNegativeGain : kSignForPositiveGain);
-        const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
-        const __m256 flipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m256 unflipped = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m256 passed = _mm256_sub_ps(signByTable(unflipped, _mm256_set1_epi32(kSignForPositiveGain)), unflipped);
-        const __m256 flipSign = signByTable(flipped, flipTable);
-        const __m256 folded = _mm256_fnmadd_ps(g, flipped, flipSign);
-        if (doubtfulFoldMask(g, flipped, flipSign, folded)) {
-            FoldAlternating<AvxFma>::viaDoubles(i, in, out, gain);
+        const Fused::Halves h = Fused::halves(in + i);
+        const __m256 flipSign = signByTable(h.flipped, flipTable);
+        const __m256 folded = _mm256_fnmadd_ps(g, h.flipped, flipSign);
+        if (doubtfulFoldMask(g, h.flipped, flipSign, folded)) {
+            Fused::viaDoubles(i, in, out, gain);
             return;
         }
-        _mm256_storeu_ps(out + i, _mm256_unpacklo_ps(folded, passed));
-        _mm256_storeu_ps(out + i + 8, _mm256_unpackhi_ps(folded, passed));
+        Fused::store(out + i, folded, FoldUnity<Avx512>::folded(h.passed));
     }
     __attribute__((FW_AVX512)) static void pairStep(int32_t i, const float* in0, float* out0, const float* in1,
                                                     float* out1, float gain)

@@ -193,8 +193,9 @@ KernelSet detectKernels()
         return KernelSet::sse2;
     if (!__builtin_cpu_supports("fma"))
         return KernelSet::avx;
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") ? KernelSet::avx512
-                                                                                   : KernelSet::avxFma;
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                        __builtin_cpu_supports("avx512dq");
+    return avx512 ? KernelSet::avx512 : KernelSet::avxFma;
 }
 
 const KernelSet kCpuKernels = detectKernels();
@@ -416,8 +417,8 @@ template <> constexpr bool kHasFusedForm<FoldAlternating> = true;
 // AVX-512's instructions on 256-bit registers only (512-bit ones slow the
 // whole core down on some CPUs, the host's code with it): the fused folds as
 // above, with s of each sample from a table in one instruction and the doubt's
-// two tests into a mask register.
-#define FW_AVX512 target("avx512f,avx512vl,fma")
+// two tests in one compare (DQ's vrange; the CPUs with VL have had DQ too).
+#define FW_AVX512 target("avx512f,avx512vl,avx512dq,fma")
 
 // vfixupimm's answers by the input's kind, four bits each from QNaN, SNaN,
 // zero, +1, -infinity, +infinity, negative and positive up: +1 (10) where
@@ -438,14 +439,18 @@ __attribute__((FW_AVX512)) inline __m256i signTableFor(__m256 g)
                                           _mm256_castsi256_ps(_mm256_set1_epi32(kSignForPositiveGain))));
 }
 
-// The lanes of doubtfulFolds, as a mask.
+// The lanes of doubtfulFolds, as a mask: |r| >= 1/2 and |d| >= 2^-25 are
+// min(|r| x 2^-24, |d|) >= 2^-25, the smaller magnitude from vrange (0x0A:
+// the one of lesser magnitude, its sign cleared). r x 2^-24 is exact for every
+// |r| >= 2^-102; below that it may round or flush, but stays below 2^-25, as
+// the test must. A NaN in either comes out a NaN, which compares unordered:
+// in doubt, as before.
 __attribute__((FW_AVX512)) inline __mmask8 doubtfulFoldMask(__m256 g, __m256 x, __m256 s, __m256 folded)
 {
-    const __m256 magnitude = _mm256_set1_ps(-0.0f);
-    const __mmask8 exactRest = _mm256_cmp_ps_mask(_mm256_andnot_ps(magnitude, folded), _mm256_set1_ps(0.5f),
-                                                  _CMP_NLT_UQ);
-    const __m256 error = _mm256_andnot_ps(magnitude, _mm256_fmsub_ps(g, x, _mm256_sub_ps(s, folded)));
-    return _mm256_mask_cmp_ps_mask(exactRest, error, _mm256_set1_ps(2.98023224e-8f), _CMP_NLT_UQ); // 2^-25
+    const __m256 error = _mm256_fmsub_ps(g, x, _mm256_sub_ps(s, folded));
+    const __m256 scaled = _mm256_mul_ps(folded, _mm256_set1_ps(5.96046448e-8f)); // 2^-24
+    const __m256 lesser = _mm256_range_ps(scaled, error, 0x0A);
+    return _mm256_cmp_ps_mask(lesser, _mm256_set1_ps(2.98023224e-8f), _CMP_NLT_UQ); // 2^-25
 }
 
 template <> struct FoldUnity<Avx512> {

@@ -15,8 +15,10 @@ Subject::Subject(std::string subjectName) : name(std::move(subjectName)) {}
 void Subject::allocateBuffers()
 {
     // in 0, out 0, in 1, out 1, then the sources, which the timed calls never touch.
-    constexpr size_t kBuffers = 6;
-    arena.reset(static_cast<float*>(std::aligned_alloc(4096, kBuffers * kBufferStride * sizeof(float))));
+    constexpr size_t kBuffers = 6, kPage = 4096;
+    // aligned_alloc takes whole multiples of the alignment.
+    constexpr size_t kBytes = (kBuffers * kBufferStride * sizeof(float) + kPage - 1) / kPage * kPage;
+    arena.reset(static_cast<float*>(std::aligned_alloc(kPage, kBytes)));
     if (!arena)
         std::abort();
     float* buffer[kBuffers];

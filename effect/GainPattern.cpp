@@ -4,7 +4,7 @@
 
 GainPattern::GainPattern()
     : storage{},
-      start(static_cast<int32_t>((32 - reinterpret_cast<uintptr_t>(storage) % 32) % 32 / sizeof(float))),
+      firstValue(static_cast<int32_t>((32 - reinterpret_cast<uintptr_t>(storage) % 32) % 32 / sizeof(float))),
       period(0),
       gainBits(0)
 {

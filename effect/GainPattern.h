@@ -40,11 +40,11 @@ private:
     // an aligned allocation of their own.
     static constexpr int32_t kValues = kChunk + kMaxPeriod;
     static constexpr int32_t kSlack = 32 / sizeof(float) - 1;
-    float* values() { return storage + start; }
+    float* values() { return storage + firstValue; }
     void fill(int32_t period, float gain);
 
     float storage[kValues + kSlack];
-    int32_t start;
+    int32_t firstValue;
     int32_t period;
     uint32_t gainBits;
 };
